@@ -1,0 +1,34 @@
+# Two commands do everything on a fresh Debian machine:
+#   make run    install what is missing, build, start Kesta
+#   make test   install what is missing, build, run every test (plain and sanitizer builds)
+.PHONY: run test deps build build-asan test-plain test-asan demo clean
+
+deps:
+	@bash scripts/deps.sh
+
+build: deps
+	cmake --preset default >/dev/null
+	cmake --build --preset default
+
+build-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan
+
+run: build
+	@if [ -x build/bin/kesta ]; then build/bin/kesta; else $(MAKE) --no-print-directory demo; fi
+
+# The desktop without a display: replays an example script and writes a PNG of the screen.
+demo: build
+	build/bin/kesta-replay --size 1024x768 --screen build/demo.png examples/demo.kesta > build/demo.jsonl
+	@echo "wrote build/demo.png"
+
+test-plain: build
+	ctest --preset default
+
+test-asan: build-asan
+	ctest --preset asan
+
+test: test-plain test-asan
+
+clean:
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,52 @@
+#pragma once
+// The emulated desktop: the window stack, the dispatcher that turns each input event into work
+// for the right window, and the screen-sized back buffer that every window paints into and that
+// is copied to the screen after every delivered event.
+//
+// Start reading at HandleEvent (Desktop.cpp): the dispatcher loop and its one transition switch.
+// Windows call HandleEvent(EV_PAINT) back while a delivery is under way; that nested call shares
+// m_state and m_current with the outer one.
+
+#include <list>
+
+#include "window/Events.h"
+
+class CBitmap;
+class CDC;
+class CWindowController;
+
+// Dispatcher states. The value 3 is not a state.
+inline constexpr int DS_IDLE = 0;
+inline constexpr int DS_SEARCH = 1;
+inline constexpr int DS_DELIVER = 2;
+inline constexpr int DS_CREATED = 4;
+inline constexpr int DS_TESTTOP = 5;
+inline constexpr int DS_SETTLE = 6;
+
+class CDesktop {
+public:
+    explicit CDesktop(CDC* pScreenDC);
+    virtual ~CDesktop();
+    CDesktop(const CDesktop&) = delete;
+    CDesktop& operator=(const CDesktop&) = delete;
+
+    void HandleEvent(int event);
+
+    // For tools and tests: the stack, top first, and the back buffer.
+    const std::list<CWindowController*>& Windows() const { return m_windows; }
+    CDC* BackBuffer() const { return m_pMemDC; }
+
+private:
+    void AddWindow();
+    void BringToFront();
+    void RepaintAll();
+    bool HitCurrent();
+    void Present();
+
+    int m_state = DS_IDLE;
+    std::list<CWindowController*> m_windows;
+    std::list<CWindowController*>::iterator m_current;
+    CDC* m_pScreenDC;
+    CDC* m_pMemDC = nullptr;
+    CBitmap* m_pOldBitmap = nullptr;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// CDC: a drawing surface. Either a memory surface (CreateCompatibleDC) that draws into the image
+// selected into it, or a surface on a CPixelTarget (a window or a test screen), attached from a
+// handle. Everything is clipped to the surface once on entry; every int coordinate is safe.
+//
+//   FillRect(l, t, r, b)   fills the column of l and the row of t, never those of r and b,
+//                          whichever way round the corners are given
+//   MoveTo / LineTo        LineTo draws from the current position to the point, leaving the
+//                          point itself undrawn; PS_DASH gaps are drawn white (opaque background)
+//   BitBlt SRCCOPY         exact block copy; pixels outside either surface are skipped
+
+#include "surface/Gdi.h"
+#include "surface/GdiObject.h"
+
+class CDC {
+public:
+    HDC m_hDC = nullptr;
+
+    CDC() = default;
+    virtual ~CDC(); // deletes the surface if a handle is still attached
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    // A memory surface with the pixel format and device capabilities of pDC (or of nothing, when
+    // pDC is null: the screen size then reads 0). It holds a 1 x 1 image until one is selected.
+    BOOL CreateCompatibleDC(CDC* pDC);
+    BOOL DeleteDC();
+    BOOL Attach(HDC hDC);
+    HDC Detach();
+    HDC GetSafeHdc() const { return m_hDC; }
+
+    // Select an object; the surface uses it from then on, even once its wrapper is destroyed.
+    // Returns the object displaced (a wrapper kept by this CDC, valid until its next selection of
+    // the same kind or its deletion), or null when nothing was selected (no surface or no handle).
+    CBitmap* SelectObject(CBitmap* pBitmap);
+    CPen* SelectObject(CPen* pPen);
+
+    // HORZRES / VERTRES: the screen size in pixels. A memory surface reports the size of the
+    // surface it was made compatible with. Other indices give 0.
+    int GetDeviceCaps(int nIndex) const;
+
+    void FillRect(const RECT* lpRect, CBrush* pBrush);
+    CPoint MoveTo(int x, int y);
+    BOOL LineTo(int x, int y);
+    BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
+
+    // The colour at (x, y): CLR_INVALID outside the surface. Images read black until written.
+    COLORREF GetPixel(int x, int y) const;
+
+private:
+    CBitmap m_displacedBitmap; // the wrappers SelectObject hands back for displaced objects
+    CPen m_displacedPen;
+};

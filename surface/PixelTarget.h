@@ -1,0 +1,27 @@
+#pragma once
+// Pixels owned by somebody else that a surface draws into: a real window's client area, or the
+// screen of a test or of kesta-replay. The owner keeps the target alive as long as any surface
+// made on it, and may change pixels, size and pitch between operations (a window resized).
+
+#include <cstdint>
+#include <vector>
+
+#include "surface/Gdi.h"
+
+struct CPixelTarget {
+    std::uint32_t* pixels = nullptr; // 0x00RRGGBB, row after row
+    int width = 0;                   // visible pixels per row
+    int height = 0;                  // rows
+    int pitch = 0;                   // pixels from one row to the next (>= width)
+    int screenWidth = 0;             // what GetDeviceCaps(HORZRES) reports on the surface
+    int screenHeight = 0;            // what GetDeviceCaps(VERTRES) reports
+    std::uint64_t blits = 0;         // block copies made into the target (presentations)
+    std::uint64_t writes = 0;        // every drawing operation that reached the target
+};
+
+// A surface that draws into `target` (the caller owns both; DeleteDC releases the surface).
+HDC CreateTargetDC(CPixelTarget* target);
+
+// Copies every pixel of the surface (0x00RRGGBB, row after row, no padding; black where an
+// image was never written) and its size. FALSE for a null or empty surface.
+BOOL ReadSurfacePixels(HDC hDC, int* width, int* height, std::vector<std::uint32_t>* pixels);
