@@ -1,0 +1,2 @@
+// The headless backend: windows in memory, input injected by tests.
+#include "platform/Backend.h"
