@@ -1,0 +1,43 @@
+#pragma once
+// Runs replay commands against a desktop on an emulated screen, doing for each what the main
+// frame does for the matching input: "new" is the "&New window" command (the first one creates
+// the desktop), "close" is Ctrl+F4, and paint, press, move and release go through the same
+// forwarding as the view's messages. Each command yields one JSON line describing the stack.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "surface/PixelTarget.h"
+#include "tools/replay/Script.h"
+
+class CDC;
+class CDesktop;
+
+class CReplayRunner {
+public:
+    CReplayRunner(int width, int height); // 1..10000 each
+    ~CReplayRunner();
+    CReplayRunner(const CReplayRunner&) = delete;
+    CReplayRunner& operator=(const CReplayRunner&) = delete;
+
+    // Runs one command and returns its JSON object, without a line end.
+    std::string Run(const CReplayCommand& command);
+
+    int Width() const { return m_target.width; }
+    int Height() const { return m_target.height; }
+    const std::vector<std::uint32_t>& ScreenPixels() const { return m_screen; }
+    // The back buffer, 0x00RRGGBB row after row; all black while there is no desktop.
+    std::vector<std::uint32_t> BackBufferPixels() const;
+    CDesktop* Desktop() const { return m_pDesktop; }
+
+private:
+    void NewWindow();
+    void Forward(int event, int x, int y);
+    std::string Describe(std::uint64_t line, std::uint64_t presents) const;
+
+    std::vector<std::uint32_t> m_screen;
+    CPixelTarget m_target;
+    CDC* m_pScreenDC = nullptr; // owned by the desktop once it exists
+    CDesktop* m_pDesktop = nullptr;
+};
