@@ -1,0 +1,101 @@
+#pragma once
+// The SDL2 backend: plain top-level windows drawn through SDL's window surface, input from SDL's
+// event queue, text from SDL2_ttf with the font file that fontconfig picks.
+//
+// Start reading at CreateSdlBackend (SdlBackend.cpp). Windows and presenting live there, the
+// translation of SDL events in SdlEvents.cpp, keys in SdlKeys.cpp, fonts and text in SdlText.cpp.
+//
+// What this backend keeps to, learnt from SDL 2.26 on X11:
+// - Frame-buffer acceleration is off, so a window surface is a plain shared-memory image; the
+//   hidden OpenGL path SDL takes otherwise costs several times as much per present.
+// - When the window surface is 0x00RRGGBB the framework draws straight into it; otherwise it draws
+//   into a shadow image that each present converts.
+// - SDL's mouse auto-capture stays on: a release outside the window still arrives, with a
+//   position outside it, and SDL's idea of the buttons stays right.
+// - Modality and focus are the framework's; SDL only gets hints.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+
+namespace kesta {
+
+class SdlBackend final : public IBackend {
+public:
+    SdlBackend() = default;
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Starts SDL's video subsystem; false, with SDL's reason in *error, when it cannot.
+    bool Start(std::string* error);
+
+    void GetDisplaySize(int* width, int* height) override;
+    BackendRect GetWorkArea() override;
+
+    int CreateWindow(const BackendWindowSpec& spec) override;
+    void DestroyWindow(int window) override;
+    void ShowWindow(int window, bool show) override;
+    BackendRect GetWindowRect(int window) override;
+    BackendPixels GetWindowPixels(int window) override;
+    void Present(int window, const BackendRect* rects, int count) override;
+    void FocusWindow(int window) override;
+    void SetModalFor(int window, int owner) override;
+
+    bool PollEvent(BackendEvent* event) override;
+    bool WaitEvent(BackendEvent* event) override;
+    bool IsKeyDown(int key) override;
+
+    int OpenFont(const BackendFontSpec& spec) override;
+    BackendFontMetrics GetFontMetrics(int font) override;
+    int MeasureText(int font, const char* text) override;
+    void DrawText(int font, const char* text, int x, int y, std::uint32_t color,
+                  const BackendPixels& target, const BackendRect& clip) override;
+
+private:
+    struct Window {
+        SDL_Window* sdl = nullptr;
+        // The window surface, fetched only in RefreshPixels: SDL frees the old one when it is
+        // fetched after a resize, and the framework may still hold pixels of it until then.
+        SDL_Surface* surface = nullptr;
+        // Where the framework draws when the window surface is not 0x00RRGGBB.
+        std::vector<std::uint32_t> shadow;
+        BackendPixels pixels;
+        bool direct = false;
+        bool valid = false; // pixels match the window's current surface
+    };
+    struct Font {
+        std::string file;
+        int pointSize = 0;
+        bool bold = false;
+        TTF_Font* ttf = nullptr;
+    };
+
+    Window* Find(int window);
+    bool RefreshPixels(Window& w);
+    // Turns one SDL event into *out; false for events the framework has no use for.
+    bool Translate(const SDL_Event& in, BackendEvent* out);
+    int IdOf(Uint32 sdlWindowId) const;
+
+    std::map<int, Window> m_windows;
+    int m_nextWindow = 1;
+    std::vector<Font> m_fonts; // font id = index + 1
+    bool m_started = false;
+    bool m_ttfStarted = false;
+};
+
+// Key translation (SdlKeys.cpp).
+int VirtualKeyFromSdl(const SDL_Keysym& key);
+bool IsVirtualKeyDown(int key);
+unsigned ModsFromSdl(Uint16 mod);
+
+// Font lookup (SdlText.cpp): the file fontconfig gives for a face, empty when it has none.
+std::string FindFontFile(const char* face, bool bold);
+
+} // namespace kesta

@@ -1,0 +1,135 @@
+// Fonts and text: fontconfig picks the file, SDL2_ttf measures and renders, and the glyphs are
+// blended into the framework's pixels here.
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sdl/SdlBackend.h"
+
+namespace kesta {
+
+namespace {
+
+// The dialog face of the resources has no file here; the system's sans-serif face stands in.
+// Asking fontconfig for DejaVu Sans gives the same file on every machine that has it, and the
+// configured sans-serif fallback on those that do not.
+const char* FamilyFor(const char* face) {
+    if (!face || !*face || std::strcmp(face, "MS Sans Serif") == 0 || std::strcmp(face, "MS Shell Dlg") == 0)
+        return "DejaVu Sans";
+    return face;
+}
+
+constexpr int kDpi = 96;
+
+std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned alpha) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        unsigned u = (under >> shift) & 0xFF;
+        unsigned o = (over >> shift) & 0xFF;
+        unsigned c = (o * alpha + u * (255 - alpha) + 127) / 255;
+        out |= static_cast<std::uint32_t>(c) << shift;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string FindFontFile(const char* face, bool bold) {
+    if (!FcInit()) return {};
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return {};
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(FamilyFor(face)));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string file;
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+        file = reinterpret_cast<const char*>(path);
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+int SdlBackend::OpenFont(const BackendFontSpec& spec) {
+    if (spec.pointSize <= 0) return 0;
+    std::string file = FindFontFile(spec.face, spec.bold);
+    if (file.empty()) {
+        std::fprintf(stderr, "kesta: no font file for \"%s\"\n", spec.face ? spec.face : "");
+        return 0;
+    }
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].file == file && m_fonts[i].pointSize == spec.pointSize && m_fonts[i].bold == spec.bold)
+            return static_cast<int>(i) + 1;
+    if (!m_ttfStarted) {
+        if (TTF_Init() != 0) {
+            std::fprintf(stderr, "kesta: cannot start SDL_ttf: %s\n", TTF_GetError());
+            return 0;
+        }
+        m_ttfStarted = true;
+    }
+    TTF_Font* ttf = TTF_OpenFontDPI(file.c_str(), spec.pointSize, kDpi, kDpi);
+    if (!ttf) {
+        std::fprintf(stderr, "kesta: cannot open font %s: %s\n", file.c_str(), TTF_GetError());
+        return 0;
+    }
+    TTF_SetFontHinting(ttf, TTF_HINTING_NORMAL);
+    m_fonts.push_back(Font{file, spec.pointSize, spec.bold, ttf});
+    return static_cast<int>(m_fonts.size());
+}
+
+BackendFontMetrics SdlBackend::GetFontMetrics(int font) {
+    if (font <= 0 || font > static_cast<int>(m_fonts.size())) return BackendFontMetrics{};
+    TTF_Font* ttf = m_fonts[static_cast<size_t>(font) - 1].ttf;
+    return BackendFontMetrics{TTF_FontHeight(ttf), TTF_FontAscent(ttf)};
+}
+
+int SdlBackend::MeasureText(int font, const char* text) {
+    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text) return 0;
+    int width = 0;
+    int height = 0;
+    if (TTF_SizeUTF8(m_fonts[static_cast<size_t>(font) - 1].ttf, text, &width, &height) != 0) return 0;
+    return width;
+}
+
+void SdlBackend::DrawText(int font, const char* text, int x, int y, std::uint32_t color,
+                          const BackendPixels& target, const BackendRect& clip) {
+    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text || !target.pixels) return;
+    SDL_Color fg{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color), 255};
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_fonts[static_cast<size_t>(font) - 1].ttf, text, fg);
+    if (!rendered) return;
+    SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
+    if (!glyphs) return;
+    // The drawn box: the glyph image at (x, y), cut to the clip and to the target; 64-bit sums so
+    // that no coordinate overflows.
+    long long left = std::max({static_cast<long long>(x), static_cast<long long>(clip.x), 0LL});
+    long long top = std::max({static_cast<long long>(y), static_cast<long long>(clip.y), 0LL});
+    long long right = std::min({static_cast<long long>(x) + glyphs->w,
+                                static_cast<long long>(clip.x) + clip.width, static_cast<long long>(target.width)});
+    long long bottom = std::min({static_cast<long long>(y) + glyphs->h,
+                                 static_cast<long long>(clip.y) + clip.height, static_cast<long long>(target.height)});
+    if (SDL_LockSurface(glyphs) == 0) {
+        for (long long row = top; row < bottom; ++row) {
+            const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(glyphs->pixels) +
+                                                                     (row - y) * glyphs->pitch);
+            std::uint32_t* dst = target.pixels + row * target.pitch;
+            for (long long col = left; col < right; ++col) {
+                std::uint32_t g = src[col - x];
+                unsigned alpha = g >> 24;
+                if (alpha) dst[col] = Blend(dst[col], color & 0xFFFFFFu, alpha);
+            }
+        }
+        SDL_UnlockSurface(glyphs);
+    }
+    SDL_FreeSurface(glyphs);
+}
+
+} // namespace kesta
