@@ -47,7 +47,8 @@ bool WritePng(std::FILE* file, int width, int height, const std::vector<unsigned
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
     const int ok = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr);
-    if (!ok && image.message[0] != '\0')
+    // A failed write leaves errno, which says more than libpng's message.
+    if (!ok && errno == 0 && image.message[0] != '\0')
         *reason = image.message;
     png_image_free(&image);
     return ok != 0;
