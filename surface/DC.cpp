@@ -1,0 +1,325 @@
+// Surfaces: memory surfaces that draw into their selected image, and target surfaces that draw
+// into pixels owned by somebody else. Every operation clips on entry and then hands a plane of
+// stored pixels to the raster routines.
+
+#include "surface/DC.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "surface/PixelTarget.h"
+#include "surface/SurfaceInternal.h"
+
+using kesta::gdi::Box;
+using kesta::gdi::DeviceContext;
+using kesta::gdi::Image;
+using kesta::gdi::Object;
+using kesta::gdi::ObjectKind;
+using kesta::gdi::Plane;
+
+namespace kesta::gdi {
+
+DeviceContext::~DeviceContext()
+{
+    Object::Release(image);
+    Object::Release(pen);
+    Object::Release(brush);
+}
+
+Plane DeviceContext::View() const
+{
+    if (target == nullptr) {
+        return image != nullptr ? image->View() : Plane{};
+    }
+    // Read afresh every time: the owner may have resized or moved its pixels.
+    Plane plane;
+    const CPixelTarget& t = *target;
+    if (t.pixels != nullptr && t.width > 0 && t.height > 0 && t.pitch >= t.width) {
+        plane.data = t.pixels;
+        plane.pitch = t.pitch;
+        plane.width = t.width;
+        plane.height = t.height;
+        plane.stored = plane.Bounds();
+    }
+    return plane;
+}
+
+bool DeviceContext::PrepareWrite(const Box& box, Plane* plane)
+{
+    if (target == nullptr && image != nullptr && !image->Reserve(box)) {
+        return false;
+    }
+    *plane = View();
+    return true;
+}
+
+void DeviceContext::CountWrite()
+{
+    if (target != nullptr) {
+        ++target->writes;
+    }
+}
+
+namespace {
+
+// A new surface with the default pen (black, solid) and brush (white).
+std::unique_ptr<DeviceContext> NewSurface()
+{
+    auto dc = std::make_unique<DeviceContext>();
+    dc->pen = new Pen(PS_SOLID, PixelFromColor(RGB(0, 0, 0)));
+    dc->brush = new Brush(PixelFromColor(RGB(255, 255, 255)));
+    return dc;
+}
+
+} // namespace
+} // namespace kesta::gdi
+
+HDC CreateTargetDC(CPixelTarget* target)
+{
+    if (target == nullptr) {
+        return nullptr;
+    }
+    try {
+        auto dc = kesta::gdi::NewSurface();
+        dc->target = target;
+        return dc.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+BOOL ReadSurfacePixels(HDC hDC, int* width, int* height, std::vector<std::uint32_t>* pixels)
+{
+    if (hDC == nullptr || width == nullptr || height == nullptr || pixels == nullptr) {
+        return FALSE;
+    }
+    const Plane from = hDC->View();
+    const Box bounds = from.Bounds();
+    if (bounds.Empty() || bounds.Width() * bounds.Height() > kesta::gdi::kImageBudget) {
+        return FALSE;
+    }
+    try {
+        pixels->assign(static_cast<std::size_t>(bounds.Width() * bounds.Height()), 0u);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    Plane to;
+    to.data = pixels->data();
+    to.pitch = from.width;
+    to.width = from.width;
+    to.height = from.height;
+    to.stored = bounds;
+    kesta::gdi::CopyBox(to, bounds, from, 0, 0);
+    *width = from.width;
+    *height = from.height;
+    return TRUE;
+}
+
+CDC::~CDC()
+{
+    DeleteDC();
+}
+
+BOOL CDC::CreateCompatibleDC(CDC* pDC)
+{
+    if (m_hDC != nullptr) {
+        return FALSE; // already a surface: keep it
+    }
+    try {
+        auto dc = kesta::gdi::NewSurface();
+        dc->image = new Image(1, 1);
+        if (pDC != nullptr) {
+            dc->capsWidth = pDC->GetDeviceCaps(HORZRES);
+            dc->capsHeight = pDC->GetDeviceCaps(VERTRES);
+        }
+        m_hDC = dc.release();
+        return TRUE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+}
+
+BOOL CDC::DeleteDC()
+{
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    delete m_hDC;
+    m_hDC = nullptr;
+    return TRUE;
+}
+
+BOOL CDC::Attach(HDC hDC)
+{
+    if (hDC == nullptr || (m_hDC != nullptr && m_hDC != hDC)) {
+        return FALSE; // the caller keeps hDC
+    }
+    m_hDC = hDC;
+    return TRUE;
+}
+
+HDC CDC::Detach()
+{
+    HDC hDC = m_hDC;
+    m_hDC = nullptr;
+    return hDC;
+}
+
+CBitmap* CDC::SelectObject(CBitmap* pBitmap)
+{
+    if (m_hDC == nullptr || m_hDC->target != nullptr || pBitmap == nullptr ||
+        pBitmap->m_hObject == nullptr || pBitmap->m_hObject->kind != ObjectKind::Image) {
+        return nullptr;
+    }
+    auto* image = static_cast<Image*>(pBitmap->m_hObject);
+    image->AddRef(); // before the displaced wrapper lets go: pBitmap may be that wrapper
+    Image* old = m_hDC->image;
+    m_hDC->image = image;
+    m_displacedBitmap.DeleteObject();
+    m_displacedBitmap.m_hObject = old; // the surface's reference moves to the wrapper
+    return &m_displacedBitmap;
+}
+
+CPen* CDC::SelectObject(CPen* pPen)
+{
+    if (m_hDC == nullptr || pPen == nullptr || pPen->m_hObject == nullptr ||
+        pPen->m_hObject->kind != ObjectKind::Pen) {
+        return nullptr;
+    }
+    auto* pen = static_cast<kesta::gdi::Pen*>(pPen->m_hObject);
+    pen->AddRef();
+    kesta::gdi::Pen* old = m_hDC->pen;
+    m_hDC->pen = pen;
+    m_displacedPen.DeleteObject();
+    m_displacedPen.m_hObject = old;
+    return &m_displacedPen;
+}
+
+int CDC::GetDeviceCaps(int nIndex) const
+{
+    if (m_hDC == nullptr) {
+        return 0;
+    }
+    const CPixelTarget* target = m_hDC->target;
+    switch (nIndex) {
+    case HORZRES:
+        return target != nullptr ? target->screenWidth : m_hDC->capsWidth;
+    case VERTRES:
+        return target != nullptr ? target->screenHeight : m_hDC->capsHeight;
+    default:
+        return 0;
+    }
+}
+
+void CDC::FillRect(const RECT* lpRect, CBrush* pBrush)
+{
+    if (m_hDC == nullptr || lpRect == nullptr) {
+        return;
+    }
+    std::uint32_t pixel = m_hDC->brush->pixel;
+    if (pBrush != nullptr && pBrush->m_hObject != nullptr) {
+        if (pBrush->m_hObject->kind != ObjectKind::Brush) {
+            return;
+        }
+        pixel = static_cast<kesta::gdi::Brush*>(pBrush->m_hObject)->pixel;
+    }
+    m_hDC->CountWrite();
+    // The first corner's column and row are filled, the second's are not, in either order.
+    const std::int64_t l = lpRect->left, t = lpRect->top, r = lpRect->right, b = lpRect->bottom;
+    Box box{l < r ? l : r + 1, t < b ? t : b + 1, l < r ? r : l + 1, t < b ? b : t + 1};
+    if (l == r || t == b) {
+        return;
+    }
+    box = kesta::gdi::Intersect(box, m_hDC->View().Bounds());
+    Plane plane;
+    if (!box.Empty() && m_hDC->PrepareWrite(box, &plane)) {
+        kesta::gdi::FillBox(plane, box, pixel);
+    }
+}
+
+CPoint CDC::MoveTo(int x, int y)
+{
+    if (m_hDC == nullptr) {
+        return CPoint();
+    }
+    const CPoint old(m_hDC->curX, m_hDC->curY);
+    m_hDC->curX = x;
+    m_hDC->curY = y;
+    m_hDC->dashPhase = 0;
+    return old;
+}
+
+BOOL CDC::LineTo(int x, int y)
+{
+    if (m_hDC == nullptr) {
+        return FALSE;
+    }
+    DeviceContext& dc = *m_hDC;
+    dc.CountWrite();
+    const kesta::gdi::Segment seg = kesta::gdi::ClipSegment(dc.curX, dc.curY, x, y, dc.View().Bounds());
+    Plane plane;
+    const bool ok = seg.first >= seg.last || dc.PrepareWrite(seg.Extent(), &plane);
+    if (ok && seg.first < seg.last) {
+        kesta::gdi::DrawSegment(plane, seg, dc.pen->pixel, dc.pen->style == PS_DASH, dc.dashPhase);
+    }
+    // The dash pattern runs on along the path, clipped pixels included.
+    const std::int64_t length = std::max(seg.dx < 0 ? -seg.dx : seg.dx, seg.dy < 0 ? -seg.dy : seg.dy);
+    dc.dashPhase = (dc.dashPhase + static_cast<std::uint64_t>(length)) % (kesta::gdi::kDashOn + kesta::gdi::kDashOff);
+    dc.curX = x;
+    dc.curY = y;
+    return ok ? TRUE : FALSE;
+}
+
+BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop)
+{
+    if (m_hDC == nullptr || pSrcDC == nullptr || pSrcDC->m_hDC == nullptr || dwRop != SRCCOPY) {
+        return FALSE;
+    }
+    DeviceContext& dc = *m_hDC;
+    DeviceContext& src = *pSrcDC->m_hDC;
+    dc.CountWrite();
+    if (dc.target != nullptr) {
+        ++dc.target->blits;
+    }
+    if (nWidth <= 0 || nHeight <= 0) {
+        return TRUE;
+    }
+    // Clip the destination block against both surfaces.
+    const std::int64_t offX = std::int64_t{xSrc} - x, offY = std::int64_t{ySrc} - y;
+    Box dst = kesta::gdi::Intersect(Box{x, y, std::int64_t{x} + nWidth, std::int64_t{y} + nHeight},
+                                    dc.View().Bounds());
+    const Box srcBounds = src.View().Bounds();
+    dst = kesta::gdi::Intersect(dst, Box{srcBounds.x0 - offX, srcBounds.y0 - offY, srcBounds.x1 - offX,
+                                         srcBounds.y1 - offY});
+    if (dst.Empty()) {
+        return TRUE;
+    }
+    // Only the part fed from stored source pixels needs new storage; the rest copies black,
+    // which unstored destination pixels already are.
+    const Box stored = src.View().stored;
+    const Box fed = kesta::gdi::Intersect(
+        dst, Box{stored.x0 - offX, stored.y0 - offY, stored.x1 - offX, stored.y1 - offY});
+    Plane to;
+    if (!dc.PrepareWrite(fed, &to)) {
+        return FALSE;
+    }
+    kesta::gdi::CopyBox(to, dst, src.View(), dst.x0 + offX, dst.y0 + offY);
+    return TRUE;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    if (m_hDC == nullptr) {
+        return CLR_INVALID;
+    }
+    const Plane plane = m_hDC->View();
+    if (x < 0 || y < 0 || x >= plane.width || y >= plane.height) {
+        return CLR_INVALID;
+    }
+    const Box& s = plane.stored;
+    if (x < s.x0 || x >= s.x1 || y < s.y0 || y >= s.y1) {
+        return RGB(0, 0, 0);
+    }
+    return ColorFromPixel(*plane.At(x, y));
+}
