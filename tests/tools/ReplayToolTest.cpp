@@ -52,9 +52,10 @@ protected:
                      const std::string& stdoutPath = "")
     {
         std::ofstream(dir / "stdin", std::ios::binary) << script;
+        const std::string out = stdoutPath.empty() ? (dir / "out").string() : stdoutPath;
         const std::string command = std::string(KESTA_REPLAY_EXE) + " " + args + " <" +
-                                    (dir / "stdin").string() + " >" + (stdoutPath.empty() ? (dir / "out").string() : stdoutPath) +
-                                    " 2>" + (dir / "err").string();
+                                    (dir / "stdin").string() + " >" + out + " 2>" +
+                                    (dir / "err").string();
         const int raw = std::system(command.c_str());
         CToolResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -76,36 +77,34 @@ TEST_F(ReplayTool, ScriptErrorsNameTheLineAndRunNothing)
     };
     const std::string longNumber(5000, '7');
     const Case cases[] = {
-        {"new\nbogus\n", "line 2: unknown command 'bogus'"},
-        {"NEW\n", "line 1: unknown command 'NEW'"},
-        {"new\r\nnew\r\nbogus\r\n", "line 3: unknown command 'bogus'"},
-        {std::string("new\0\n", 5), "line 1: unknown command 'new\\x00'"},
-        {"new\n\n# note\ndown 1\n", "line 4: missing operand; usage: down X Y"},
-        {"down 1#2\n", "line 1: missing operand; usage: down X Y"},
-        {"event", "line 1: missing operand; usage: event CODE"},
-        {"new 1\n", "line 1: extra operand '1'; usage: new"},
-        {"\tclose\t5  # five\n", "line 1: extra operand '5'; usage: close"},
-        {"up 1 2 3\n", "line 1: extra operand '3'; usage: up X Y"},
-        {"move 1 y\n", "line 1: not an integer: 'y'"},
-        {"down +1 2\n", "line 1: not an integer: '+1'"},
-        {"down 1.5 2\n", "line 1: not an integer: '1.5'"},
-        {"down - 2\n", "line 1: not an integer: '-'"},
-        {"down 0x10 2\n", "line 1: not an integer: '0x10'"},
-        {"down 1000001 0\n", "line 1: number out of range -1000000..1000000: '1000001'"},
-        {"event -1000001", "line 1: number out of range -1000000..1000000: '-1000001'"},
+        {"new\nbogus\n", "line 4: unknown command 'bogus'"},
+        {"NEW\n", "line 3: unknown command 'NEW'"},
+        {"new\r\nnew\r\nbogus\r\n", "line 5: unknown command 'bogus'"},
+        {std::string("new\0\n", 5), "line 3: unknown command 'new\\x00'"},
+        {"new\n\n# note\ndown 1\n", "line 6: missing operand; usage: down X Y"},
+        {"down 1#2\n", "line 3: missing operand; usage: down X Y"},
+        {"event", "line 3: missing operand; usage: event CODE"},
+        {"new 1\n", "line 3: extra operand '1'; usage: new"},
+        {"\tclose\t5  # five\n", "line 3: extra operand '5'; usage: close"},
+        {"up 1 2 3\n", "line 3: extra operand '3'; usage: up X Y"},
+        {"move 1 y\n", "line 3: not an integer: 'y'"},
+        {"down +1 2\n", "line 3: not an integer: '+1'"},
+        {"down 1.5 2\n", "line 3: not an integer: '1.5'"},
+        {"down - 2\n", "line 3: not an integer: '-'"},
+        {"down 0x10 2\n", "line 3: not an integer: '0x10'"},
+        {"down 1000001 0\n", "line 3: number out of range -1000000..1000000: '1000001'"},
+        {"event -1000001", "line 3: number out of range -1000000..1000000: '-1000001'"},
         {"event 18446744073709551617\n",
-         "line 1: number out of range -1000000..1000000: '18446744073709551617'"},
-        {"event " + longNumber + "\n", "line 1: number out of range -1000000..1000000: '" +
-                                           longNumber.substr(0, 40) + "...'"},
+         "line 3: number out of range -1000000..1000000: '18446744073709551617'"},
+        {"event " + longNumber + "\n",
+         "line 3: number out of range -1000000..1000000: '" + longNumber.substr(0, 40) + "...'"},
     };
     for (const Case& c : cases) {
-        const CToolResult result = Tool("--screen " + Path("screen.png"), "new\npaint\n" + c.script);
-        // Two good lines go first, so every reported line number is two more.
-        const std::string line = c.message.substr(5, c.message.find(':') - 5);
-        const std::string expected =
-            "kesta-replay: line " + std::to_string(std::stoi(line) + 2) + c.message.substr(c.message.find(':')) + "\n";
+        // Two good lines go first: a bad line stops everything, even what comes before it.
+        const CToolResult result =
+            Tool("--screen " + Path("screen.png"), "new\npaint\n" + c.script);
         EXPECT_EQ(result.status, 2) << c.message;
-        EXPECT_EQ(result.err, expected);
+        EXPECT_EQ(result.err, "kesta-replay: " + c.message + "\n");
         EXPECT_EQ(result.out, "") << c.message;
         EXPECT_FALSE(fs::exists(Path("screen.png"))) << c.message;
     }
@@ -141,6 +140,14 @@ TEST_F(ReplayTool, BadOptionsAreUsageErrors)
         EXPECT_EQ(result.out, "") << c.args;
     }
 
+    for (const char* args : {"--size 1x1", "--size 10000x1", "--size=1x10000", "--size 0640x480",
+                             "--size 9x9 --size 2x3", "--help"}) {
+        const CToolResult result = Tool(args, "paint\n");
+        EXPECT_EQ(result.status, 0) << args << ": " << result.err;
+        EXPECT_EQ(result.err, "") << args;
+    }
+    EXPECT_EQ(Tool("--help").out.rfind("usage: kesta-replay [--size WxH]", 0), 0u);
+
     const CToolResult missing = Tool(Path("no-such.kesta"));
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "kesta-replay: cannot read '" + Path("no-such.kesta") +
@@ -150,15 +157,16 @@ TEST_F(ReplayTool, BadOptionsAreUsageErrors)
 TEST_F(ReplayTool, PrintsOneJsonLinePerCommand)
 {
     std::ofstream(dir / "s.kesta") << "new\n\nnew\r\ndown 5 5\n";
+    const std::string first = R"({"x": 110, "y": 110, "w": 200, "h": 150, "state": 1, "ctl": 1, )"
+                              R"("color": "#be2329"})";
     const std::string expected =
-        R"({"line": 1, "presents": 2, "stack": [{"x": 110, "y": 110, "w": 200, "h": 150, "state": 3, "ctl": 1, "color": "#be2329"}]})"
+        R"({"line": 1, "presents": 2, "stack": [{"x": 110, "y": 110, "w": 200, "h": 150, )"
+        R"("state": 3, "ctl": 1, "color": "#be2329"}]})"
         "\n"
-        R"({"line": 3, "presents": 2, "stack": [{"x": 160, "y": 160, "w": 200, "h": 150, "state": 3, "ctl": 1, "color": "#6ce184"}, )"
-        R"({"x": 110, "y": 110, "w": 200, "h": 150, "state": 1, "ctl": 1, "color": "#be2329"}]})"
-        "\n"
-        R"({"line": 4, "presents": 0, "stack": [{"x": 160, "y": 160, "w": 200, "h": 150, "state": 1, "ctl": 1, "color": "#6ce184"}, )"
-        R"({"x": 110, "y": 110, "w": 200, "h": 150, "state": 1, "ctl": 1, "color": "#be2329"}]})"
-        "\n";
+        R"({"line": 3, "presents": 2, "stack": [{"x": 160, "y": 160, "w": 200, "h": 150, )"
+        R"("state": 3, "ctl": 1, "color": "#6ce184"}, )" + first + "]}\n" +
+        R"({"line": 4, "presents": 0, "stack": [{"x": 160, "y": 160, "w": 200, "h": 150, )"
+        R"("state": 1, "ctl": 1, "color": "#6ce184"}, )" + first + "]}\n";
     for (const std::string& source : {Path("s.kesta"), std::string("-"), std::string("")}) {
         const CToolResult result = Tool(source, ReadText(dir / "s.kesta"));
         EXPECT_EQ(result.status, 0) << result.err;

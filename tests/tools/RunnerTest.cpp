@@ -51,15 +51,20 @@ TEST_F(ReplayRunner, FirstThreeWindowsCascadeWithTheirColours)
 {
     const auto lines = Run("new\n# second\nnew\nnew\n");
     ASSERT_EQ(lines.size(), 3u);
+    // A new window of the default size, at rest, its controller idle.
+    const auto window = [](int xy, int state, const char* color) {
+        const std::string at = std::to_string(xy);
+        return "{\"x\": " + at + ", \"y\": " + at + ", \"w\": 200, \"h\": 150, \"state\": " +
+               std::to_string(state) + ", \"ctl\": 1, \"color\": \"" + color + "\"}";
+    };
     EXPECT_EQ(lines[0], R"({"line": 1, "presents": 2, "stack": [)"
-                        R"({"x": 110, "y": 110, "w": 200, "h": 150, "state": 3, "ctl": 1, "color": "#be2329"}]})");
-    EXPECT_EQ(lines[1], R"({"line": 3, "presents": 2, "stack": [)"
-                        R"({"x": 160, "y": 160, "w": 200, "h": 150, "state": 3, "ctl": 1, "color": "#6ce184"}, )"
-                        R"({"x": 110, "y": 110, "w": 200, "h": 150, "state": 1, "ctl": 1, "color": "#be2329"}]})");
-    EXPECT_EQ(lines[2], R"({"line": 4, "presents": 2, "stack": [)"
-                        R"({"x": 210, "y": 210, "w": 200, "h": 150, "state": 3, "ctl": 1, "color": "#52aed6"}, )"
-                        R"({"x": 160, "y": 160, "w": 200, "h": 150, "state": 1, "ctl": 1, "color": "#6ce184"}, )"
-                        R"({"x": 110, "y": 110, "w": 200, "h": 150, "state": 1, "ctl": 1, "color": "#be2329"}]})");
+                        R"({"x": 110, "y": 110, "w": 200, "h": 150, "state": 3, "ctl": 1, )"
+                        R"("color": "#be2329"}]})");
+    EXPECT_EQ(lines[1], R"({"line": 3, "presents": 2, "stack": [)" + window(160, 3, "#6ce184") +
+                            ", " + window(110, 1, "#be2329") + "]}");
+    EXPECT_EQ(lines[2], R"({"line": 4, "presents": 2, "stack": [)" + window(210, 3, "#52aed6") +
+                            ", " + window(160, 1, "#6ce184") + ", " + window(110, 1, "#be2329") +
+                            "]}");
 }
 
 TEST_F(ReplayRunner, PresentationsOfTheLastCommand)

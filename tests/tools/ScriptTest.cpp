@@ -12,7 +12,8 @@ std::vector<CReplayCommand> ParseOk(std::string_view text)
 {
     std::vector<CReplayCommand> commands;
     CReplayError error;
-    EXPECT_TRUE(ParseScript(text, &commands, &error)) << "line " << error.line << ": " << error.reason;
+    EXPECT_TRUE(ParseScript(text, &commands, &error))
+        << "line " << error.line << ": " << error.reason;
     return commands;
 }
 

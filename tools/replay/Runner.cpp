@@ -104,8 +104,8 @@ std::string CReplayRunner::Describe(std::uint64_t line, std::uint64_t presents) 
                     ", \"w\": " + std::to_string(window->m_width) +
                     ", \"h\": " + std::to_string(window->m_height) +
                     ", \"state\": " + std::to_string(window->m_state) +
-                    ", \"ctl\": " + std::to_string(controller->m_state) + ", \"color\": \"" + color +
-                    "\"}";
+                    ", \"ctl\": " + std::to_string(controller->m_state) +
+                    ", \"color\": \"" + color + "\"}";
         }
     }
     return json + "]}";
