@@ -14,8 +14,11 @@ build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 
+# Without a display (no DISPLAY or WAYLAND_DISPLAY) there is nothing to show Kesta on: the
+# desktop is replayed from the example script into a PNG instead.
 run: build
-	@if [ -x build/bin/kesta ]; then build/bin/kesta; else $(MAKE) --no-print-directory demo; fi
+	@if [ -x build/bin/kesta ] && [ -n "$${DISPLAY}$${WAYLAND_DISPLAY}" ]; then build/bin/kesta; \
+	else echo "no display: replaying examples/demo.kesta instead"; $(MAKE) --no-print-directory demo; fi
 
 # The desktop without a display: replays an example script and writes a PNG of the screen.
 demo: build
