@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -41,6 +43,8 @@ SdlBackend::~SdlBackend() {
     for (Font& font : m_fonts)
         if (font.ttf) TTF_CloseFont(font.ttf);
     if (m_ttfStarted) TTF_Quit();
+    // Fontconfig's caches go back too, so that a leak checker sees a clean exit.
+    if (m_fontconfigStarted) FcFini();
     for (auto& entry : m_windows) SDL_DestroyWindow(entry.second.sdl);
     m_windows.clear();
     if (m_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -88,6 +88,7 @@ private:
     std::vector<Font> m_fonts; // font id = index + 1
     bool m_started = false;
     bool m_ttfStarted = false;
+    bool m_fontconfigStarted = false;
 };
 
 // Key translation (SdlKeys.cpp).
@@ -95,7 +96,8 @@ int VirtualKeyFromSdl(const SDL_Keysym& key);
 bool IsVirtualKeyDown(int key);
 unsigned ModsFromSdl(Uint16 mod);
 
-// Font lookup (SdlText.cpp): the file fontconfig gives for a face, empty when it has none.
+// Font lookup (SdlText.cpp), after FcInit: the file fontconfig gives for a face, empty when it
+// has none.
 std::string FindFontFile(const char* face, bool bold);
 
 } // namespace kesta

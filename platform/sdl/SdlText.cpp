@@ -38,7 +38,6 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned alpha) {
 } // namespace
 
 std::string FindFontFile(const char* face, bool bold) {
-    if (!FcInit()) return {};
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return {};
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(FamilyFor(face)));
@@ -60,6 +59,13 @@ std::string FindFontFile(const char* face, bool bold) {
 
 int SdlBackend::OpenFont(const BackendFontSpec& spec) {
     if (spec.pointSize <= 0) return 0;
+    if (!m_fontconfigStarted) {
+        if (!FcInit()) {
+            std::fprintf(stderr, "kesta: cannot start fontconfig\n");
+            return 0;
+        }
+        m_fontconfigStarted = true;
+    }
     std::string file = FindFontFile(spec.face, spec.bold);
     if (file.empty()) {
         std::fprintf(stderr, "kesta: no font file for \"%s\"\n", spec.face ? spec.face : "");
