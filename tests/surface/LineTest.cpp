@@ -179,23 +179,35 @@ TEST(Line, SelectedPenOutlivesItsWrapper)
 }
 
 // Clipping: a small surface must show exactly the pixels that the same line drawn on a surface
-// large enough to hold it whole has there, dash phase included.
+// large enough to hold it whole has there, dash phase included. An image collecting all the
+// lines (its storage growing with each) must agree with a target that collects them too.
 TEST(Line, ClippedLinesMatchTheUnclippedRasterisation)
 {
     constexpr int kSmall = 20;
     constexpr int kMargin = 60;
     constexpr int kBig = kSmall + 2 * kMargin;
+    constexpr COLORREF kRed = RGB(255, 0, 0);
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> coord(-kMargin, kSmall + kMargin - 1);
+    GuardedScreen collected(kSmall, kSmall, RGB(0, 0, 0));
+    CDC mem;
+    CBitmap image;
+    ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(image.CreateCompatibleBitmap(&mem, kSmall, kSmall));
+    mem.SelectObject(&image);
     for (int n = 0; n < 400; ++n) {
         const int x0 = coord(rng), y0 = coord(rng), x1 = coord(rng), y1 = coord(rng);
         GuardedScreen big(kBig, kBig, kGray);
         GuardedScreen small(kSmall, kSmall, kGray);
-        CPen pen(n % 2 == 0 ? PS_DASH : PS_SOLID, 1, kBlack);
+        CPen pen(n % 2 == 0 ? PS_DASH : PS_SOLID, 1, kRed);
         big.dc.SelectObject(&pen);
         small.dc.SelectObject(&pen);
+        collected.dc.SelectObject(&pen);
+        mem.SelectObject(&pen);
         Stroke(big.dc, x0 + kMargin, y0 + kMargin, x1 + kMargin, y1 + kMargin);
         Stroke(small.dc, x0, y0, x1, y1);
+        Stroke(collected.dc, x0, y0, x1, y1);
+        Stroke(mem, x0, y0, x1, y1);
         for (int y = 0; y < kSmall; ++y) {
             for (int x = 0; x < kSmall; ++x) {
                 ASSERT_EQ(small.At(x, y), big.At(x + kMargin, y + kMargin))
@@ -203,6 +215,11 @@ TEST(Line, ClippedLinesMatchTheUnclippedRasterisation)
             }
         }
         ASSERT_TRUE(small.GuardIntact());
+    }
+    for (int y = 0; y < kSmall; ++y) {
+        for (int x = 0; x < kSmall; ++x) {
+            ASSERT_EQ(mem.GetPixel(x, y), collected.Color(x, y)) << x << "," << y;
+        }
     }
 }
 
