@@ -136,8 +136,8 @@ struct Segment {
 };
 Segment ClipSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                     const Box& bounds);
-// Draws the clipped pixels; a dashed pen takes pixel i's colour from (phase + i) in its
-// pattern of `dashOn` pen pixels and `dashOff` background pixels.
+// Draws the clipped pixels. A dashed line gives pixel i the pen colour or the background by
+// where (phase + i) falls in a pattern of kDashOn pen pixels then kDashOff background pixels.
 void DrawSegment(const Plane& plane, const Segment& seg, std::uint32_t pixel, bool dashed,
                  std::uint64_t phase);
 inline constexpr int kDashOn = 18;

@@ -221,6 +221,17 @@ TEST(Objects, PensAndBrushesReplaceTheirObjectWhenCreatedAgain)
     EXPECT_NE(pen.m_hObject, first);
     EXPECT_EQ(Refs(first), 1);
     kesta::gdi::Object::Release(first);
+
+    // Detach hands the reference out; Attach takes it into another wrapper.
+    CPen other;
+    HGDIOBJ moved = pen.Detach();
+    EXPECT_EQ(pen.m_hObject, nullptr);
+    EXPECT_TRUE(other.Attach(moved));
+    EXPECT_EQ(Refs(moved), 1);
+    CPen third(PS_SOLID, 1, kRed);
+    EXPECT_FALSE(other.Attach(third.m_hObject)); // already holds one
+    EXPECT_FALSE(pen.Attach(nullptr));
+
     CBrush brush;
     EXPECT_TRUE(brush.CreateSolidBrush(kRed));
     EXPECT_NE(brush.m_hObject, nullptr);
