@@ -1,0 +1,191 @@
+// The real kesta under Xvfb: real key presses and mouse drags through xdotool, checked on exact
+// pixels of the screen. Coordinates are the frame's client coordinates (below the menu bar);
+// the desktop draws in them, and the view reports the pointer 2 pixels up and left of them, so
+// every press aims 2 pixels right of and below the part it means to hit.
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/KestaSession.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+
+// The cascade places of the first three windows.
+constexpr int kPlace1 = 110;
+constexpr int kPlace2 = 160;
+constexpr int kPlace3 = 210;
+
+class KestaE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+        ASSERT_TRUE(HaveProgram("xdotool")) << "xdotool is not installed (scripts/deps.sh installs it)";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        ASSERT_TRUE(m_kesta.Start(kScreenWidth, kScreenHeight, info->name())) << m_kesta.Error();
+    }
+
+    void TearDown() override {
+        if (HasFailure() && m_kesta.X().DisplayName().size()) m_kesta.Save(m_kesta.Grab(), "failure");
+    }
+
+    // Alt+N and the window it makes, at its place, active, over the others.
+    void NewWindow(int place, Rgb client) {
+        ASSERT_TRUE(m_kesta.Key("alt+n"));
+        ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(place, place, kActiveTitle, client), "new-window"))
+            << m_kesta.Error();
+    }
+
+    void ThreeWindows() {
+        NewWindow(kPlace1, kClient1);
+        NewWindow(kPlace2, kClient2);
+        NewWindow(kPlace3, kClient3);
+    }
+
+    KestaSession m_kesta;
+};
+
+TEST_F(KestaE2E, StartsWithTheMenuBarAndAnEmptyView) {
+    Shot shot = m_kesta.Grab();
+    // Nothing of a desktop yet: the whole view is its background.
+    int bottom = kScreenHeight - m_kesta.MenuBarHeight();
+    for (int y : {kEdge, bottom / 2, bottom - kEdge - 1})
+        for (int x : {kEdge, kScreenWidth / 2, kScreenWidth - kEdge - 1})
+            EXPECT_EQ(RgbText(shot.At(x, y + m_kesta.MenuBarHeight())), RgbText(kViewBackground))
+                << "at (" << x << ", " << y << ")";
+}
+
+TEST_F(KestaE2E, AltNThreeTimesCascadesThreeWindows) {
+    ThreeWindows();
+    // The lower windows are inactive now, each under the next one.
+    ASSERT_TRUE(m_kesta.WaitProbes(
+        {
+            {kPlace1 + 2, kPlace1 + 2, kInactiveTitle},
+            {kPlace1 + 2, kPlace1 + 24, kClient1},
+            {kPlace2 + 2, kPlace2 + 2, kInactiveTitle},
+            {kPlace2 + 2, kPlace2 + 24, kClient2},
+            {kPlace3 - 1, kPlace3 + 24, kClient2}, // window 2 shows left of window 3
+            {kPlace1 - 1, kPlace1, kWhite},        // the desktop around them is white
+            {kPlace3 + 200, kPlace3 + 100, kWhite},
+        },
+        "cascade"))
+        << m_kesta.Error();
+}
+
+TEST_F(KestaE2E, TitleBarDragMovesTheWindowOnRelease) {
+    ThreeWindows();
+    // Grab window 3's title bar; the pointer reaches the desktop 2 pixels up and left.
+    const int grabX = kPlace3 + 52;
+    const int grabY = kPlace3 + 12;
+    ASSERT_TRUE(m_kesta.Press(grabX, grabY));
+    ASSERT_TRUE(m_kesta.MoveTo(grabX + 100, grabY + 150));
+    ASSERT_TRUE(m_kesta.MoveTo(grabX + 200, grabY + 250));
+    // While the button is held only a dashed outline follows; the window stays where it was.
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace3 + 200, kPlace3 + 250, kBlack},
+                                    {kPlace3 + 2, kPlace3 + 24, kClient3}},
+                                   "outline"))
+        << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.Release());
+    const int x = kPlace3 + 200;
+    const int y = kPlace3 + 250;
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(x, y, kActiveTitle, kClient3), "dropped")) << m_kesta.Error();
+    // Its old place shows window 2 and the white desktop again.
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace3 + 2, kPlace3 + 24, kClient2}, {kPlace3 + 190, kPlace3 + 100, kWhite}},
+                                   "old-place"))
+        << m_kesta.Error();
+}
+
+TEST_F(KestaE2E, SensitiveAreasLieTwoPixelsRightOfAndBelowTheDrawnOnes) {
+    ThreeWindows();
+    // The second drawn column of window 3 is outside its sensitive area: the press lands on
+    // window 2 below it, which comes to the top and covers window 3's left part.
+    ASSERT_TRUE(m_kesta.Click(kPlace3 + 1, kPlace3 + 60));
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace2, kPlace2, kActiveTitle, kClient2), "window-2-on-top"))
+        << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace3 + 50, kPlace3 + 60, kClient2}, {kPlace3 + 160, kPlace3 + 2, kInactiveTitle}},
+                                   "window-3-below"))
+        << m_kesta.Error();
+}
+
+TEST_F(KestaE2E, CloseButtonRemovesTheWindow) {
+    ThreeWindows();
+    // The close button of window 3, aimed 2 pixels right of and below its middle.
+    ASSERT_TRUE(m_kesta.Click(kPlace3 + 189 + 2, kPlace3 + 10 + 2));
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace3 + 190, kPlace3 + 100, kWhite},
+                                    {kPlace3 + 100, kPlace3 + 200, kWhite},
+                                    {kPlace3 + 2, kPlace3 + 24, kClient2}},
+                                   "closed"))
+        << m_kesta.Error();
+    // Closing activates nobody: window 2 keeps its inactive title.
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace2, kPlace2, kInactiveTitle, kClient2), "window-2"))
+        << m_kesta.Error();
+}
+
+TEST_F(KestaE2E, CtrlF4ClosesTheTopWindowAndF4AloneDoesNot) {
+    NewWindow(kPlace1, kClient1);
+    NewWindow(kPlace2, kClient2);
+    // Ctrl is read when the key-down is handled, so it stays down until the window is gone.
+    ASSERT_TRUE(m_kesta.X().Xdotool({"keydown", "ctrl"}));
+    ASSERT_TRUE(m_kesta.Key("F4"));
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace2 + 190, kPlace2 + 100, kWhite}, {kPlace1 + 2, kPlace1 + 24, kClient1}},
+                                   "ctrl-f4"))
+        << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.X().Xdotool({"keyup", "ctrl"}));
+    // F4 alone closes nothing: a window made after it still finds window 1 below it.
+    ASSERT_TRUE(m_kesta.Key("F4"));
+    NewWindow(kPlace3, kClient3);
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace1 + 2, kPlace1 + 24, kClient1}}, "window-1-stays")) << m_kesta.Error();
+}
+
+TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt) {
+    NewWindow(kPlace1, kClient1);
+    Shot before = m_kesta.Grab();
+    ASSERT_TRUE(m_kesta.Key("alt+a"));
+    const int cx = kScreenWidth / 2;
+    const int cy = kScreenHeight / 2;
+    Shot open;
+    ASSERT_TRUE(m_kesta.X().WaitFor([&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, 10s, &open))
+        << "no About box in the middle of the screen";
+    // The box is centred over the frame, which covers the screen.
+    int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            if (open.At(x, y) != before.At(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    m_kesta.Save(open, "about");
+    EXPECT_NEAR((left + right + 1) / 2.0, cx, 1.0) << "box from x " << left << " to " << right;
+    EXPECT_NEAR((top + bottom + 1) / 2.0, cy, 1.0) << "box from y " << top << " to " << bottom;
+    EXPECT_GT(right - left, 300) << "the box is about 411 pixels wide";
+
+    // While the box is open the desktop takes no input.
+    ASSERT_TRUE(m_kesta.X().Xdotool({"keydown", "ctrl"}));
+    ASSERT_TRUE(m_kesta.Key("F4"));
+    ASSERT_TRUE(m_kesta.X().Xdotool({"keyup", "ctrl"}));
+    ASSERT_TRUE(m_kesta.Click(kPlace1 + 189 + 2, kPlace1 + 10 + 2));
+
+    ASSERT_TRUE(m_kesta.Key("Escape"));
+    ASSERT_TRUE(m_kesta.X().WaitFor([&](const Shot& s) { return s.At(cx, cy) == before.At(cx, cy); }, 10s))
+        << "the About box did not close";
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "after-about"))
+        << m_kesta.Error();
+    // The keyboard is back on the view: Alt+N works again.
+    NewWindow(kPlace2, kClient2);
+}
+
+TEST_F(KestaE2E, AltXEndsTheProgramWithStatusZero) {
+    NewWindow(kPlace1, kClient1);
+    NewWindow(kPlace2, kClient2);
+    ASSERT_TRUE(m_kesta.Key("alt+x"));
+    std::optional<int> status = m_kesta.Program().Wait(10s);
+    ASSERT_TRUE(status.has_value()) << "kesta is still running";
+    EXPECT_EQ(*status, 0) << "see " << m_kesta.Folder() << "/kesta.log";
+}
+
+} // namespace
+} // namespace e2e

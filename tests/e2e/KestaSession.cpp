@@ -1,0 +1,89 @@
+#include "tests/e2e/KestaSession.h"
+
+#include <sys/stat.h>
+
+#include <sstream>
+
+
+namespace e2e {
+
+bool KestaSession::Start(int width, int height, const std::string& name) {
+    m_folder = std::string(KESTA_E2E_OUT) + "/" + name;
+    mkdir(m_folder.c_str(), 0755);
+    m_menuBar = kMenuBarHeight;
+    if (!m_x.Start(width, height, m_folder)) {
+        m_error = m_x.Error();
+        return false;
+    }
+    if (!m_x.Launch(m_kesta, {KESTA_EXE}, m_folder + "/kesta.log")) {
+        m_error = "cannot start " KESTA_EXE;
+        return false;
+    }
+    // The frame is up once the view's background shows in the middle of the screen and the menu
+    // bar across the top.
+    int cx = width / 2;
+    int cy = height / 2 - m_menuBar;
+    return WaitProbes({{cx, cy, kViewBackground}, {width - 10, -m_menuBar / 2, kMenuBarFace}}, "start", 20s);
+}
+
+void KestaSession::Save(const Shot& shot, const std::string& label) const {
+    shot.SavePng(m_folder + "/" + label + ".png");
+}
+
+bool KestaSession::WaitProbes(const std::vector<Probe>& probes, const std::string& label,
+                              std::chrono::milliseconds timeout) {
+    auto matches = [&](const Shot& shot) {
+        for (const Probe& p : probes)
+            if (shot.At(p.x, p.y + m_menuBar) != p.color) return false;
+        return true;
+    };
+    // A program that has ended will not change the screen any more.
+    bool ended = false;
+    auto done = [&](const Shot& shot) {
+        ended = !m_kesta.Running();
+        return ended || matches(shot);
+    };
+    Shot last;
+    if (m_x.WaitFor(done, timeout, &last) && matches(last)) return true;
+    std::ostringstream why;
+    if (ended) why << "kesta has ended (see " << m_folder << "/kesta.log); ";
+    why << label << ": within " << timeout.count() << " ms the screen did not show (frame-client x, y):";
+    for (const Probe& p : probes) {
+        Rgb seen = last.At(p.x, p.y + m_menuBar);
+        if (seen != p.color)
+            why << " (" << p.x << ", " << p.y << ") is " << RgbText(seen) << " not " << RgbText(p.color) << ";";
+    }
+    why << " screenshot " << m_folder << "/" << label << ".png";
+    m_error = why.str();
+    Save(last, label);
+    return false;
+}
+
+bool KestaSession::Key(const std::string& keys) { return m_x.Xdotool({"key", keys}); }
+
+bool KestaSession::MoveTo(int x, int y) {
+    return m_x.Xdotool({"mousemove", std::to_string(x), std::to_string(y + m_menuBar)});
+}
+
+bool KestaSession::Press(int x, int y) { return MoveTo(x, y) && m_x.Xdotool({"mousedown", "1"}); }
+
+bool KestaSession::Release() { return m_x.Xdotool({"mouseup", "1"}); }
+
+bool KestaSession::Click(int x, int y) { return Press(x, y) && Release(); }
+
+std::vector<Probe> WindowProbes(int x, int y, Rgb title, Rgb client) {
+    return {
+        {x, y, kBlack},                       // top-left corner of the title frame
+        {x + 2, y + 2, title},                // first pixel of the title fill
+        {x + 1, y + 2, kBlack},               // the frame left of it
+        {x + 100, y + 19, title},             // last row of the title fill
+        {x + 100, y + 20, kBlack},            // the frame rows between title and client
+        {x + 2, y + 24, client},              // first pixel of the client fill
+        {x + 197, y + 169, kBlack},           // inside the resize grip
+        {x + 100, y + 169, client},           // last row of the client fill
+        {x + 199, y + 171, kBlack},           // bottom-right pixel of the window
+        {x + 189, y + 10, kBlack},            // the close button
+    };
+}
+
+} // namespace e2e

@@ -1,0 +1,72 @@
+#pragma once
+// The real kesta on its own Xvfb server, with the geometry a user sees: the frame covers the
+// screen, its client area starts below the menu bar, and the emulated desktop draws in the
+// frame's client coordinates. Probes and input below take those coordinates unless they say
+// "screen".
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Metrics.h"
+#include "tests/e2e/XSession.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// A pixel that the screen must show: frame-client coordinates and the exact colour.
+struct Probe {
+    int x;
+    int y;
+    Rgb color;
+};
+
+class KestaSession {
+public:
+    // Starts Xvfb with a screen of this size and kesta on it, and waits until the frame shows.
+    // Logs and screenshots go to a folder named after the test.
+    bool Start(int width, int height, const std::string& name);
+    const std::string& Error() const { return m_error; }
+
+    XSession& X() { return m_x; }
+    Child& Program() { return m_kesta; }
+    int MenuBarHeight() const { return m_menuBar; }
+
+    // Waits until every probe shows its colour; on timeout Error() lists the pixels that differ
+    // and the last screenshot is saved as <label>.png in the test's folder.
+    bool WaitProbes(const std::vector<Probe>& probes, const std::string& label,
+                    std::chrono::milliseconds timeout = 10s);
+    Shot Grab() { return m_x.Grab(); }
+    void Save(const Shot& shot, const std::string& label) const;
+    std::string Folder() const { return m_folder; }
+
+    // Real input through xdotool.
+    bool Key(const std::string& keys);                     // e.g. "alt+n", "Escape"
+    bool MoveTo(int x, int y);                             // frame-client coordinates
+    bool Press(int x, int y);                              // move there, press the left button
+    bool Release();
+    bool Click(int x, int y);
+
+private:
+    XSession m_x;
+    Child m_kesta;
+    std::string m_folder;
+    std::string m_error;
+    int m_menuBar = 0;
+};
+
+// The emulated window at frame-client (x, y) as the desktop paints an expanded 200 x 150
+// window: frame, title colour, client colour, and the pixels just outside it.
+std::vector<Probe> WindowProbes(int x, int y, Rgb title, Rgb client);
+
+inline constexpr Rgb kWhite = MakeRgb(255, 255, 255);
+inline constexpr Rgb kBlack = MakeRgb(0, 0, 0);
+inline constexpr Rgb kActiveTitle = MakeRgb(100, 100, 100);
+inline constexpr Rgb kInactiveTitle = MakeRgb(200, 200, 200);
+// The client colours of the first three windows of every run.
+inline constexpr Rgb kClient1 = MakeRgb(190, 35, 41);
+inline constexpr Rgb kClient2 = MakeRgb(108, 225, 132);
+inline constexpr Rgb kClient3 = MakeRgb(82, 174, 214);
+
+} // namespace e2e
