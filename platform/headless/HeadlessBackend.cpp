@@ -1,2 +1,376 @@
 // The headless backend: windows in memory, input injected by tests.
-#include "platform/Backend.h"
+#include "platform/headless/HeadlessBackend.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace kesta {
+
+HeadlessBackend::HeadlessBackend(int displayWidth, int displayHeight)
+    : m_displayWidth(std::max(1, displayWidth)), m_displayHeight(std::max(1, displayHeight)),
+      m_workArea{0, 0, m_displayWidth, m_displayHeight}
+{
+}
+
+void HeadlessBackend::GetDisplaySize(int* width, int* height)
+{
+    *width = m_displayWidth;
+    *height = m_displayHeight;
+}
+
+BackendRect HeadlessBackend::GetWorkArea() { return m_workArea; }
+
+int HeadlessBackend::CreateWindow(const BackendWindowSpec& spec)
+{
+    if (m_failNextCreate) {
+        m_failNextCreate = false;
+        return 0;
+    }
+    const int id = m_nextId++;
+    Window& w = m_windows[id];
+    w.spec = spec;
+    w.title = spec.title ? spec.title : "";
+    w.spec.title = nullptr;
+    w.maximized = spec.maximized;
+    w.owner = spec.owner;
+    w.rect = spec.maximized ? m_workArea : spec.rect;
+    Resize(w, w.rect.width, w.rect.height);
+    m_order.push_back(id);
+    return id;
+}
+
+void HeadlessBackend::Resize(Window& w, int width, int height)
+{
+    w.rect.width = std::max(1, width);
+    w.rect.height = std::max(1, height);
+    const std::size_t n = static_cast<std::size_t>(w.rect.width) * static_cast<std::size_t>(w.rect.height);
+    w.pixels.assign(n, 0);
+    w.screen.assign(n, 0);
+}
+
+void HeadlessBackend::DestroyWindow(int window)
+{
+    if (!m_windows.erase(window))
+        return;
+    m_order.erase(std::remove(m_order.begin(), m_order.end(), window), m_order.end());
+    std::erase_if(m_events, [window](const BackendEvent& e) { return e.window == window; });
+    if (m_focused == window)
+        m_focused = 0;
+}
+
+void HeadlessBackend::ShowWindow(int window, bool show)
+{
+    if (auto it = m_windows.find(window); it != m_windows.end())
+        it->second.visible = show;
+}
+
+BackendRect HeadlessBackend::GetWindowRect(int window)
+{
+    auto it = m_windows.find(window);
+    return it == m_windows.end() ? BackendRect{} : it->second.rect;
+}
+
+BackendPixels HeadlessBackend::GetWindowPixels(int window)
+{
+    auto it = m_windows.find(window);
+    if (it == m_windows.end())
+        return {};
+    Window& w = it->second;
+    return {w.pixels.data(), w.rect.width, w.rect.height, w.rect.width};
+}
+
+void HeadlessBackend::Present(int window, const BackendRect* rects, int count)
+{
+    auto it = m_windows.find(window);
+    if (it == m_windows.end())
+        return;
+    Window& w = it->second;
+    ++w.presents;
+    if (count <= 0 || rects == nullptr) {
+        w.screen = w.pixels;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int x0 = std::max(0, rects[i].x);
+        const int y0 = std::max(0, rects[i].y);
+        const int x1 = std::min(w.rect.width, rects[i].x + rects[i].width);
+        const int y1 = std::min(w.rect.height, rects[i].y + rects[i].height);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(w.rect.width) + static_cast<std::size_t>(x);
+                w.screen[k] = w.pixels[k];
+            }
+    }
+}
+
+void HeadlessBackend::FocusWindow(int window)
+{
+    if (!m_windows.count(window) || m_focused == window)
+        return;
+    // As a window manager would: the old window hears that it lost the focus, the new one that
+    // it got it.
+    if (m_focused)
+        Push({BackendEventType::WindowFocusLost, m_focused});
+    m_focused = window;
+    Push({BackendEventType::WindowFocusGained, window});
+}
+
+void HeadlessBackend::SetModalFor(int window, int owner)
+{
+    if (auto it = m_windows.find(window); it != m_windows.end())
+        it->second.modalOwner = owner;
+}
+
+bool HeadlessBackend::PollEvent(BackendEvent* event)
+{
+    if (m_events.empty())
+        return false;
+    *event = m_events.front();
+    m_events.pop_front();
+    return true;
+}
+
+bool HeadlessBackend::WaitEvent(BackendEvent* event)
+{
+    while (m_events.empty() && !m_steps.empty()) {
+        const std::function<void()> step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step();
+    }
+    return PollEvent(event);
+}
+
+bool HeadlessBackend::IsKeyDown(int key) { return m_keysDown.count(key) != 0; }
+
+int HeadlessBackend::OpenFont(const BackendFontSpec& spec)
+{
+    if (spec.pointSize <= 0)
+        return 0;
+    for (std::size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].pointSize == spec.pointSize && m_fonts[i].bold == spec.bold)
+            return static_cast<int>(i) + 1;
+    m_fonts.push_back({spec.pointSize, spec.bold});
+    return static_cast<int>(m_fonts.size());
+}
+
+BackendFontMetrics HeadlessBackend::GetFontMetrics(int font)
+{
+    if (font <= 0 || font > static_cast<int>(m_fonts.size()))
+        return {};
+    const int p = m_fonts[static_cast<std::size_t>(font - 1)].pointSize;
+    return {(13 * p + 4) / 8, (10 * p + 4) / 8};
+}
+
+static int Advance(int pointSize) { return (7 * pointSize + 4) / 8; }
+
+int HeadlessBackend::MeasureText(int font, const char* text)
+{
+    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || text == nullptr)
+        return 0;
+    int n = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if ((*p & 0xC0) != 0x80) // one advance per UTF-8 character
+            ++n;
+    return n * Advance(m_fonts[static_cast<std::size_t>(font - 1)].pointSize);
+}
+
+void HeadlessBackend::DrawText(int font, const char* text, int x, int y, std::uint32_t color,
+                               const BackendPixels& target, const BackendRect& clip)
+{
+    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || text == nullptr ||
+        target.pixels == nullptr)
+        return;
+    const int advance = Advance(m_fonts[static_cast<std::size_t>(font - 1)].pointSize);
+    const int ascent = GetFontMetrics(font).ascent;
+    const int cx0 = std::max({0, clip.x});
+    const int cy0 = std::max({0, clip.y});
+    const int cx1 = std::min(target.width, clip.x + clip.width);
+    const int cy1 = std::min(target.height, clip.y + clip.height);
+    int pen = x;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if ((*p & 0xC0) == 0x80)
+            continue;
+        if (*p != ' ') {
+            const int gx0 = std::max(cx0, pen + 1);
+            const int gx1 = std::min(cx1, pen + advance - 1);
+            const int gy0 = std::max(cy0, y + 2);
+            const int gy1 = std::min(cy1, y + ascent);
+            for (int gy = gy0; gy < gy1; ++gy)
+                for (int gx = gx0; gx < gx1; ++gx)
+                    target.pixels[static_cast<std::ptrdiff_t>(gy) * target.pitch + gx] = color & 0x00FFFFFFu;
+        }
+        pen += advance;
+    }
+}
+
+void HeadlessBackend::SetDisplaySize(int width, int height)
+{
+    m_displayWidth = std::max(1, width);
+    m_displayHeight = std::max(1, height);
+    m_workArea = {0, 0, m_displayWidth, m_displayHeight};
+    for (auto& [id, w] : m_windows) {
+        if (!w.maximized)
+            continue;
+        w.rect.x = m_workArea.x;
+        w.rect.y = m_workArea.y;
+        Resize(w, m_workArea.width, m_workArea.height);
+        BackendEvent e{BackendEventType::WindowResized, id};
+        e.width = w.rect.width;
+        e.height = w.rect.height;
+        Push(e);
+    }
+}
+
+void HeadlessBackend::SetWorkArea(const BackendRect& area) { m_workArea = area; }
+
+void HeadlessBackend::SetKeyState(int key, bool down)
+{
+    if (down)
+        m_keysDown.insert(key);
+    else
+        m_keysDown.erase(key);
+}
+
+unsigned HeadlessBackend::LiveMods() const
+{
+    unsigned mods = 0;
+    if (m_keysDown.count(VK_SHIFT))
+        mods |= MOD_SHIFT;
+    if (m_keysDown.count(VK_CONTROL))
+        mods |= MOD_CTRL;
+    if (m_keysDown.count(VK_MENU))
+        mods |= MOD_ALT;
+    return mods;
+}
+
+void HeadlessBackend::KeyDown(int key, bool repeat)
+{
+    SetKeyState(key, true);
+    BackendEvent e{BackendEventType::KeyDown, m_focused};
+    e.key = key;
+    e.repeat = repeat;
+    e.mods = LiveMods();
+    Push(e);
+}
+
+void HeadlessBackend::KeyUp(int key)
+{
+    SetKeyState(key, false);
+    BackendEvent e{BackendEventType::KeyUp, m_focused};
+    e.key = key;
+    e.mods = LiveMods();
+    Push(e);
+}
+
+void HeadlessBackend::Chord(unsigned mods, int key)
+{
+    const int modifiers[] = {VK_CONTROL, VK_SHIFT, VK_MENU};
+    const unsigned bits[] = {MOD_CTRL, MOD_SHIFT, MOD_ALT};
+    for (int i = 0; i < 3; ++i)
+        if (mods & bits[i])
+            KeyDown(modifiers[i]);
+    KeyDown(key);
+    KeyUp(key);
+    for (int i = 2; i >= 0; --i)
+        if (mods & bits[i])
+            KeyUp(modifiers[i]);
+}
+
+void HeadlessBackend::MouseMove(int window, int x, int y)
+{
+    BackendEvent e{BackendEventType::MouseMove, window};
+    e.x = x;
+    e.y = y;
+    e.mods = LiveMods();
+    Push(e);
+}
+
+void HeadlessBackend::MouseDown(int window, int x, int y, int button, int clicks)
+{
+    BackendEvent e{BackendEventType::MouseDown, window};
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    e.clicks = clicks;
+    e.mods = LiveMods();
+    Push(e);
+}
+
+void HeadlessBackend::MouseUp(int window, int x, int y, int button)
+{
+    BackendEvent e{BackendEventType::MouseUp, window};
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    e.mods = LiveMods();
+    Push(e);
+}
+
+void HeadlessBackend::Click(int window, int x, int y)
+{
+    MouseMove(window, x, y);
+    MouseDown(window, x, y);
+    MouseUp(window, x, y);
+}
+
+void HeadlessBackend::Inject(const BackendEvent& event) { Push(event); }
+
+void HeadlessBackend::Push(const BackendEvent& event) { m_events.push_back(event); }
+
+void HeadlessBackend::AtIdle(std::function<void()> step) { m_steps.push_back(std::move(step)); }
+
+std::vector<int> HeadlessBackend::Windows() const { return m_order; }
+
+std::string HeadlessBackend::Title(int window) const
+{
+    auto it = m_windows.find(window);
+    return it == m_windows.end() ? std::string() : it->second.title;
+}
+
+bool HeadlessBackend::IsVisible(int window) const
+{
+    auto it = m_windows.find(window);
+    return it != m_windows.end() && it->second.visible;
+}
+
+bool HeadlessBackend::IsMaximized(int window) const
+{
+    auto it = m_windows.find(window);
+    return it != m_windows.end() && it->second.maximized;
+}
+
+int HeadlessBackend::Owner(int window) const
+{
+    auto it = m_windows.find(window);
+    return it == m_windows.end() ? 0 : it->second.owner;
+}
+
+int HeadlessBackend::ModalOwner(int window) const
+{
+    auto it = m_windows.find(window);
+    return it == m_windows.end() ? 0 : it->second.modalOwner;
+}
+
+int HeadlessBackend::PresentCount(int window) const
+{
+    auto it = m_windows.find(window);
+    return it == m_windows.end() ? 0 : it->second.presents;
+}
+
+std::uint32_t HeadlessBackend::ScreenPixel(int window, int x, int y) const
+{
+    auto it = m_windows.find(window);
+    if (it == m_windows.end() || x < 0 || y < 0 || x >= it->second.rect.width || y >= it->second.rect.height)
+        return 0xFFFFFFFFu;
+    return it->second.screen[static_cast<std::size_t>(y) * static_cast<std::size_t>(it->second.rect.width) + static_cast<std::size_t>(x)];
+}
+
+std::uint32_t HeadlessBackend::DrawnPixel(int window, int x, int y) const
+{
+    auto it = m_windows.find(window);
+    if (it == m_windows.end() || x < 0 || y < 0 || x >= it->second.rect.width || y >= it->second.rect.height)
+        return 0xFFFFFFFFu;
+    return it->second.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(it->second.rect.width) + static_cast<std::size_t>(x)];
+}
+
+} // namespace kesta

@@ -1,0 +1,35 @@
+#include "platform/PaintDC.h"
+
+#include "platform/User.h"
+#include "platform/Wnd.h"
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd)
+{
+    HWND h = pWnd ? pWnd->m_hWnd : nullptr;
+    if (afx::IsWindow(h)) {
+        m_rcPaint = afx::BeginPaint(h);
+        const HWND top = afx::TopLevelOf(h);
+        const CRect visible = afx::VisibleClient(h);
+        if (top->pixels.pixels && !afx::IsEmpty(visible)) {
+            m_target.pixels = top->pixels.pixels +
+                              static_cast<std::ptrdiff_t>(visible.top) * top->pixels.pitch + visible.left;
+            m_target.width = visible.right - visible.left;
+            m_target.height = visible.bottom - visible.top;
+            m_target.pitch = top->pixels.pitch;
+        }
+        afx::S().backend->GetDisplaySize(&m_target.screenWidth, &m_target.screenHeight);
+    }
+    HDC hdc = CreateTargetDC(&m_target);
+    if (hdc == nullptr)
+        throw CResourceException();
+    Attach(hdc);
+}
+
+CPaintDC::~CPaintDC()
+{
+    // Ending the paint: anything drawn through this context is presented with the message.
+    HWND h = m_pWnd ? m_pWnd->m_hWnd : nullptr;
+    if (afx::IsWindow(h) && m_target.writes + m_target.blits > 0)
+        afx::TopLevelOf(h)->presentPending = true;
+    DeleteDC();
+}
