@@ -1,0 +1,159 @@
+// The desktop's own work: full repaints, a step of a title-bar drag and a press that walks the
+// stack, each beside the memory traffic it cannot avoid.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "bench/DesktopRig.h"
+#include "bench/Surfaces.h"
+
+namespace kesta::bench {
+namespace {
+
+// Making n windows repaints the desktop n times, which takes seconds at n = 1000, so each size
+// is built once and shared by the benchmarks of that size. Benchmarks leave it at rest.
+DesktopRig& SharedRig(int windows)
+{
+    static std::map<int, std::unique_ptr<DesktopRig>> rigs;
+    auto& rig = rigs[windows];
+    if (!rig) {
+        rig = std::make_unique<DesktopRig>(windows);
+    }
+    return *rig;
+}
+
+// --- Full repaint --------------------------------------------------------------------------
+
+void RepaintAll(benchmark::State& state)
+{
+    DesktopRig& rig = SharedRig(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        rig.Send(EV_PAINT, 0, 0);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The least a repaint can cost: clear the screen-sized buffer, write every window's area once,
+// copy the buffer to the screen.
+void RepaintLimit(benchmark::State& state)
+{
+    DesktopRig& rig = SharedRig(static_cast<int>(state.range(0)));
+    struct Area {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Area> areas;
+    for (const CWindowController* controller : rig.Desktop().Windows()) {
+        const CEmulatedWindow& w = *controller->m_pWindow;
+        areas.push_back({std::clamp(w.m_x, 0, kScreenWidth), std::clamp(w.m_y, 0, kScreenHeight),
+                         std::clamp(w.m_x + w.m_width, 0, kScreenWidth),
+                         std::clamp(w.m_y + w.m_titleHeight + w.m_height, 0, kScreenHeight)});
+    }
+    Pixels back(kScreenWidth, kScreenHeight);
+    Pixels screen(kScreenWidth, kScreenHeight);
+    for (auto _ : state) {
+        std::memset(back.Row(0), 0xFF, back.data.size() * 4);
+        for (auto it = areas.rbegin(); it != areas.rend(); ++it) {
+            for (int y = it->y0; y < it->y1; ++y) {
+                std::memset(back.Row(y) + it->x0, 0x40, static_cast<std::size_t>(it->x1 - it->x0) * 4);
+            }
+        }
+        std::memcpy(screen.Row(0), back.Row(0), back.data.size() * 4);
+        benchmark::ClobberMemory();
+    }
+}
+
+// --- Drag ----------------------------------------------------------------------------------
+
+// Pointer moves while the top window's title bar is held: restore, save, dashed outline, present.
+void DragStep(benchmark::State& state)
+{
+    DesktopRig rig(3);
+    const CEmulatedWindow& top = *rig.Desktop().Windows().front()->m_pWindow;
+    const int grabX = top.m_x + 50, grabY = top.m_y + 10;
+    rig.Send(EV_LBUTTONDOWN, grabX, grabY);
+    if (top.m_state != WST_MOVING) {
+        state.SkipWithError("the press did not start a move");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        rig.Send(EV_MOUSEMOVE, grabX + step % 97, grabY + step % 61);
+        benchmark::ClobberMemory();
+    }
+    rig.Send(EV_LBUTTONUP, grabX, grabY);
+}
+
+// --- Press walk ----------------------------------------------------------------------------
+
+// Lines the windows up by stack position, bottom at the left, each one further right than the
+// one below it, so that the bottom window's left column is covered by no other window. Returns
+// the point of that column in the bottom window's client area.
+std::pair<int, int> LineUp(DesktopRig& rig)
+{
+    const auto& windows = rig.Desktop().Windows();
+    const int n = static_cast<int>(windows.size());
+    const int step = std::max(1, 1600 / std::max(1, n));
+    int i = 0;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it, ++i) {
+        CEmulatedWindow& w = *(*it)->m_pWindow;
+        w.m_x = 20 + i * step;
+        w.m_y = 200;
+    }
+    const CEmulatedWindow& bottom = *windows.back()->m_pWindow;
+    return {bottom.m_x, bottom.m_y + bottom.m_titleHeight + 20};
+}
+
+// A press in the client area of the bottom window: the top window is deactivated, the walk
+// tests every window down to the bottom, which comes to the front and is activated, and its
+// activation repaints everything.
+void PressWalk(benchmark::State& state)
+{
+    DesktopRig& rig = SharedRig(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto [x, y] = LineUp(rig);
+        const CWindowController* bottom = rig.Desktop().Windows().back();
+        state.ResumeTiming();
+
+        rig.Send(EV_LBUTTONDOWN, x, y);
+
+        state.PauseTiming();
+        const bool reached = rig.Desktop().Windows().front() == bottom;
+        rig.Send(EV_LBUTTONUP, x, y);
+        state.ResumeTiming();
+        if (!reached) {
+            state.SkipWithError("the press did not reach the bottom window");
+            break;
+        }
+    }
+    state.counters["windows"] = static_cast<double>(state.range(0));
+}
+
+// The full repaint of the same windows, lined up as PressWalk leaves them.
+void PressWalkRepaint(benchmark::State& state)
+{
+    DesktopRig& rig = SharedRig(static_cast<int>(state.range(0)));
+    LineUp(rig);
+    for (auto _ : state) {
+        rig.Send(EV_PAINT, 0, 0);
+        benchmark::ClobberMemory();
+    }
+}
+
+const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("BM_RepaintAll", RepaintAll)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_RepaintLimit", RepaintLimit)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_DragStep", DragStep)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_PressWalk", PressWalk)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_PressWalkRepaint", PressWalkRepaint)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
+    return true;
+}();
+
+} // namespace
+} // namespace kesta::bench

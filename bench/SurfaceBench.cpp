@@ -1,0 +1,145 @@
+// Fills and block copies of the surface, each beside the same pixels written with memset or
+// copied with memcpy (the memory's own limit) and with pixman (the pixel library under X
+// servers and cairo). All work on a 1920 x 1080 screen-sized buffer, as the desktop does.
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <string>
+
+#include "bench/Surfaces.h"
+
+namespace kesta::bench {
+namespace {
+
+struct Size {
+    int width;
+    int height;
+    int x; // where the block sits in the screen-sized buffer
+    int y;
+};
+
+constexpr Size kFillSizes[] = {{1920, 1080, 0, 0}, {200, 150, 400, 300}, {16, 16, 1000, 500}};
+constexpr Size kBlitSizes[] = {{1920, 1080, 0, 0}, {215, 187, 400, 300}};
+constexpr COLORREF kFillColor = RGB(190, 35, 41);
+
+std::string Named(const char* base, const Size& size)
+{
+    return std::string(base) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+void Pixels(benchmark::State& state, const Size& size)
+{
+    const auto pixels = static_cast<std::int64_t>(size.width) * size.height;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * pixels * 4);
+}
+
+// --- Fills -------------------------------------------------------------------------------
+
+void FillRect(benchmark::State& state, Size size)
+{
+    ScreenSurface screen;
+    MemorySurface back(screen.DC(), kScreenWidth, kScreenHeight);
+    CBrush brush(kFillColor);
+    const CRect rect(size.x, size.y, size.x + size.width, size.y + size.height);
+    for (auto _ : state) {
+        back.DC()->FillRect(&rect, &brush);
+        benchmark::ClobberMemory();
+    }
+    Pixels(state, size);
+}
+
+void Memset(benchmark::State& state, Size size)
+{
+    kesta::bench::Pixels buffer(kScreenWidth, kScreenHeight);
+    for (auto _ : state) {
+        for (int y = size.y; y < size.y + size.height; ++y) {
+            std::memset(buffer.Row(y) + size.x, 0x29, static_cast<std::size_t>(size.width) * 4);
+        }
+        benchmark::ClobberMemory();
+    }
+    Pixels(state, size);
+}
+
+void PixmanFill(benchmark::State& state, Size size)
+{
+    kesta::bench::Pixels buffer(kScreenWidth, kScreenHeight);
+    const std::uint32_t pixel = PixelFromColor(kFillColor);
+    for (auto _ : state) {
+        pixman_fill(buffer.data.data(), buffer.pitch, 32, size.x, size.y, size.width, size.height, pixel);
+        benchmark::ClobberMemory();
+    }
+    Pixels(state, size);
+}
+
+// --- Block copies --------------------------------------------------------------------------
+// The full screen is the present: back buffer to the window's pixels. The smaller block is a
+// saved background: a piece of the back buffer copied into an image of its own size.
+
+void BitBlt(benchmark::State& state, Size size)
+{
+    ScreenSurface screen;
+    MemorySurface back(screen.DC(), kScreenWidth, kScreenHeight);
+    const bool whole = size.width == kScreenWidth && size.height == kScreenHeight;
+    MemorySurface save(screen.DC(), size.width, size.height);
+    CDC* to = whole ? screen.DC() : save.DC();
+    for (auto _ : state) {
+        to->BitBlt(0, 0, size.width, size.height, back.DC(), size.x, size.y, SRCCOPY);
+        benchmark::ClobberMemory();
+    }
+    Pixels(state, size);
+}
+
+void Memcpy(benchmark::State& state, Size size)
+{
+    kesta::bench::Pixels from(kScreenWidth, kScreenHeight);
+    kesta::bench::Pixels to(size.width, size.height);
+    const auto bytes = static_cast<std::size_t>(size.width) * 4;
+    for (auto _ : state) {
+        if (size.width == from.pitch && size.width == to.pitch) {
+            std::memcpy(to.Row(0), from.Row(size.y), bytes * static_cast<std::size_t>(size.height));
+        } else {
+            for (int y = 0; y < size.height; ++y) {
+                std::memcpy(to.Row(y), from.Row(size.y + y) + size.x, bytes);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    Pixels(state, size);
+}
+
+void PixmanBlt(benchmark::State& state, Size size)
+{
+    kesta::bench::Pixels from(kScreenWidth, kScreenHeight);
+    kesta::bench::Pixels to(size.width, size.height);
+    for (auto _ : state) {
+        pixman_blt(from.data.data(), to.data.data(), from.pitch, to.pitch, 32, 32, size.x, size.y, 0, 0,
+                   size.width, size.height);
+        benchmark::ClobberMemory();
+    }
+    Pixels(state, size);
+}
+
+template <typename Fn>
+void Register(const char* name, Fn fn, const Size& size)
+{
+    benchmark::RegisterBenchmark(Named(name, size).c_str(), fn, size)->UseRealTime();
+}
+
+const bool kRegistered = [] {
+    for (const Size& size : kFillSizes) {
+        Register("BM_FillRect", FillRect, size);
+        Register("BM_Memset", Memset, size);
+        Register("BM_PixmanFill", PixmanFill, size);
+    }
+    for (const Size& size : kBlitSizes) {
+        Register("BM_BitBlt", BitBlt, size);
+        Register("BM_Memcpy", Memcpy, size);
+        Register("BM_PixmanBlt", PixmanBlt, size);
+    }
+    return true;
+}();
+
+} // namespace
+} // namespace kesta::bench
