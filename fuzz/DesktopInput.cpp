@@ -1,0 +1,249 @@
+#include "fuzz/DesktopInput.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+class CReader {
+public:
+    CReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    bool Has(std::size_t n) const { return m_size - m_pos >= n; }
+    // Little-endian unsigned value of n bytes; the caller checked Has(n).
+    std::uint32_t Take(std::size_t n)
+    {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            v |= static_cast<std::uint32_t>(m_data[m_pos + i]) << (8 * i);
+        m_pos += n;
+        return v;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+int AsInt32(std::uint32_t v) { return static_cast<int>(static_cast<std::int32_t>(v)); }
+int AsInt16(std::uint32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
+int AsInt8(std::uint32_t v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v)); }
+
+constexpr EReplayOp kOps[7] = {EReplayOp::New,  EReplayOp::Close, EReplayOp::Paint, EReplayOp::Down,
+                               EReplayOp::Move, EReplayOp::Up,    EReplayOp::Event};
+
+bool HasPoint(EReplayOp op) { return op == EReplayOp::Down || op == EReplayOp::Move || op == EReplayOp::Up; }
+
+void Put(std::vector<std::uint8_t>* bytes, std::uint32_t v, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        bytes->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+bool FitsInt16(int v) { return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max(); }
+bool FitsInt8(int v) { return v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max(); }
+
+int AnySize(std::uint32_t v)
+{
+    const std::uint64_t c = std::uint64_t{v} * v * v;
+    return 1 + static_cast<int>(c >> 36);
+}
+
+// The smallest u16 that AnySize maps to `size`, or -1.
+long AnySizeCode(int size)
+{
+    std::uint32_t lo = 0, hi = 0xFFFF;
+    while (lo < hi) {
+        const std::uint32_t mid = (lo + hi) / 2;
+        if (AnySize(mid) >= size)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return AnySize(lo) == size ? static_cast<long>(lo) : -1;
+}
+
+const char* OpName(EReplayOp op)
+{
+    switch (op) {
+    case EReplayOp::New: return "new";
+    case EReplayOp::Close: return "close";
+    case EReplayOp::Paint: return "paint";
+    case EReplayOp::Down: return "down";
+    case EReplayOp::Move: return "move";
+    case EReplayOp::Up: return "up";
+    case EReplayOp::Event: return "event";
+    }
+    return "?";
+}
+
+} // namespace
+
+CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size)
+{
+    CDesktopFuzzInput input;
+    CReader in(data, size);
+    if (!in.Has(1))
+        return input;
+    const std::uint32_t flags = in.Take(1);
+    switch (flags & 3) {
+    case 0:
+    case 1: {
+        const bool small = (flags & 3) == 0;
+        const std::uint32_t w = in.Has(2) ? in.Take(2) : 0;
+        const std::uint32_t h = in.Has(2) ? in.Take(2) : 0;
+        input.width = small ? 1 + static_cast<int>(w % 360) : AnySize(w);
+        input.height = small ? 1 + static_cast<int>(h % 310) : AnySize(h);
+        break;
+    }
+    case 2: break;
+    default:
+        input.width = 800;
+        input.height = 600;
+        break;
+    }
+    if ((flags & 4) != 0 && in.Has(8)) {
+        input.seeded = true;
+        input.cascade = AsInt32(in.Take(4) & ~1u);
+        input.randState = in.Take(4);
+    }
+    while (in.Has(1)) {
+        const std::uint32_t b = in.Take(1);
+        const bool wide = (b & 0x80) != 0;
+        CReplayCommand command;
+        command.op = kOps[(b & 0x7F) % 7];
+        command.line = input.commands.size() + 1;
+        if (HasPoint(command.op)) {
+            const std::size_t n = wide ? 4 : 2;
+            if (!in.Has(2 * n))
+                break;
+            const std::uint32_t x = in.Take(n), y = in.Take(n);
+            command.a = wide ? AsInt32(x) % (kReplayNumberLimit + 1) : AsInt16(x);
+            command.b = wide ? AsInt32(y) % (kReplayNumberLimit + 1) : AsInt16(y);
+        } else if (command.op == EReplayOp::Event) {
+            const std::size_t n = wide ? 4 : 1;
+            if (!in.Has(n))
+                break;
+            command.a = wide ? AsInt32(in.Take(n)) : AsInt8(in.Take(n));
+        }
+        input.commands.push_back(command);
+    }
+    return input;
+}
+
+bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t>* bytes)
+{
+    bytes->clear();
+    std::uint32_t flags = 0;
+    if (input.width == 1024 && input.height == 768)
+        flags = 2;
+    else if (input.width == 800 && input.height == 600)
+        flags = 3;
+    else if (input.width >= 1 && input.width <= 360 && input.height >= 1 && input.height <= 310)
+        flags = 0;
+    else if (input.width >= 1 && input.width <= kFuzzMaxScreen && input.height >= 1 && input.height <= kFuzzMaxScreen)
+        flags = 1;
+    else
+        return false;
+    if (input.seeded)
+        flags |= 4;
+    Put(bytes, flags, 1);
+    if ((flags & 3) == 0) {
+        Put(bytes, static_cast<std::uint32_t>(input.width - 1), 2);
+        Put(bytes, static_cast<std::uint32_t>(input.height - 1), 2);
+    } else if ((flags & 3) == 1) {
+        const long w = AnySizeCode(input.width), h = AnySizeCode(input.height);
+        if (w < 0 || h < 0)
+            return false;
+        Put(bytes, static_cast<std::uint32_t>(w), 2);
+        Put(bytes, static_cast<std::uint32_t>(h), 2);
+    }
+    if (input.seeded) {
+        if ((input.cascade & 1) != 0)
+            return false;
+        Put(bytes, static_cast<std::uint32_t>(input.cascade), 4);
+        Put(bytes, input.randState, 4);
+    }
+    for (const CReplayCommand& c : input.commands) {
+        const auto code = static_cast<std::uint32_t>(c.op);
+        if (HasPoint(c.op)) {
+            if (c.a < -kReplayNumberLimit || c.a > kReplayNumberLimit || c.b < -kReplayNumberLimit ||
+                c.b > kReplayNumberLimit)
+                return false;
+            const bool wide = !FitsInt16(c.a) || !FitsInt16(c.b);
+            const std::size_t n = wide ? 4 : 2;
+            Put(bytes, code | (wide ? 0x80u : 0u), 1);
+            Put(bytes, static_cast<std::uint32_t>(c.a), n);
+            Put(bytes, static_cast<std::uint32_t>(c.b), n);
+        } else if (c.op == EReplayOp::Event) {
+            const bool wide = !FitsInt8(c.a);
+            Put(bytes, code | (wide ? 0x80u : 0u), 1);
+            Put(bytes, static_cast<std::uint32_t>(c.a), wide ? 4 : 1);
+        } else {
+            Put(bytes, code, 1);
+        }
+    }
+    return true;
+}
+
+std::string DesktopCommandText(const CReplayCommand& c)
+{
+    char line[64];
+    if (HasPoint(c.op))
+        std::snprintf(line, sizeof line, "%s %d %d", OpName(c.op), c.a, c.b);
+    else if (c.op == EReplayOp::Event)
+        std::snprintf(line, sizeof line, "event %d", c.a);
+    else
+        std::snprintf(line, sizeof line, "%s", OpName(c.op));
+    return line;
+}
+
+std::string DesktopInputScript(const CDesktopFuzzInput& input)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "#size %dx%d\n", input.width, input.height);
+    std::string out = line;
+    if (input.seeded) {
+        std::snprintf(line, sizeof line, "#state %d %" PRIu32 "\n", input.cascade, input.randState);
+        out += line;
+    }
+    for (const CReplayCommand& c : input.commands)
+        out += DesktopCommandText(c) + "\n";
+    return out;
+}
+
+bool ParseDesktopInputScript(const std::string& text, CDesktopFuzzInput* input, std::string* error)
+{
+    *input = CDesktopFuzzInput{};
+    std::size_t start = 0;
+    std::uint64_t number = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        ++number;
+        char extra = 0;
+        if (line.rfind("#size", 0) == 0 &&
+            std::sscanf(line.c_str(), "#size %dx%d %c", &input->width, &input->height, &extra) != 2) {
+            *error = "line " + std::to_string(number) + ": expected #size WxH";
+            return false;
+        }
+        if (line.rfind("#state", 0) == 0) {
+            if (std::sscanf(line.c_str(), "#state %d %" SCNu32 " %c", &input->cascade, &input->randState,
+                            &extra) != 2) {
+                *error = "line " + std::to_string(number) + ": expected #state CASCADE RANDSTATE";
+                return false;
+            }
+            input->seeded = true;
+        }
+        start = end + 1;
+    }
+    CReplayError parseError;
+    if (!ParseScript(text, &input->commands, &parseError)) {
+        *error = "line " + std::to_string(parseError.line) + ": " + parseError.reason;
+        return false;
+    }
+    return true;
+}

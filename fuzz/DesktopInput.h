@@ -1,0 +1,52 @@
+#pragma once
+// The byte form of a desktop fuzz input, and its translation to and from replay scripts.
+//
+// Layout: one flags byte, the screen size, optionally the process-wide state, then commands
+// until the bytes run out. A truncated command at the end is dropped, so every byte string is
+// a valid input.
+//
+//   flags        bits 0-1 size form: 0 small (two u16: 1 + v % 360, 1 + v % 310, around and
+//                below the cascade's limits), 1 any (two u16: 1 + v^3 / 2^36 each, 1..4096,
+//                small sizes more often, since a big screen costs a lot per command),
+//                2 1024 x 768, 3 800 x 600 (no size bytes); bit 2: the process-wide state follows
+//   state        the cascade counter (i32, bit 0 cleared: both counters start at 10 and grow
+//                by 50 together, so only even values, equal on both axes, ever occur) and the
+//                random state (u32), little-endian
+//   command      one byte: (b & 0x7F) % 7 is new, close, paint, down, move, up, event;
+//                bit 7 chooses wide operands. down / move / up take X and Y, as i16 each, or
+//                wide as i32 each taken modulo 1000001 (so -1000000..1000000). event takes its
+//                code as one i8, or wide as any i32.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/replay/Script.h"
+
+inline constexpr int kFuzzMaxScreen = 4096;
+
+struct CDesktopFuzzInput {
+    int width = 1024;
+    int height = 768;
+    bool seeded = false; // the process-wide state below replaces the start values
+    int cascade = 10; // g_cascadeX and g_cascadeY
+    std::uint32_t randState = 1;
+    std::vector<CReplayCommand> commands; // line = index + 1
+};
+
+CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size);
+
+// Bytes that decode to `input`; false when a size or an operand has no byte form.
+bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t>* bytes);
+
+// One command as a script line, without the line end.
+std::string DesktopCommandText(const CReplayCommand& command);
+
+// A replay script of the input: "#size WxH" and "#state ..." comment lines, then one command a
+// line. Codes beyond the replay tool's number limit are written all the same.
+std::string DesktopInputScript(const CDesktopFuzzInput& input);
+
+// Reads a script as DesktopInputScript writes it (the comment lines are optional: 1024 x 768
+// and the start state otherwise). False with a message in *error for a bad script.
+bool ParseDesktopInputScript(const std::string& text, CDesktopFuzzInput* input, std::string* error);
