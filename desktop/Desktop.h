@@ -35,6 +35,7 @@ public:
     // For tools and tests: the stack, top first, and the back buffer.
     const std::list<CWindowController*>& Windows() const { return m_windows; }
     CDC* BackBuffer() const { return m_pMemDC; }
+    int State() const { return m_state; }
 
 private:
     void AddWindow();

@@ -18,13 +18,14 @@ int Rand()
 }
 
 // Cascade place on one axis. A display with no room for the cascade (not wider than 300 or not
-// taller than 250 pixels) puts every window at 50 on that axis.
+// taller than 250 pixels) puts every window at 50 on that axis. The counter is taken as unsigned,
+// so that once it has wrapped the places go on cycling inside the display.
 int CascadePlace(int counter, int displaySize, int margin)
 {
     const long long room = static_cast<long long>(displaySize) - margin;
     if (room <= 0)
         return 50;
-    return static_cast<int>(counter % room + 50);
+    return static_cast<int>(static_cast<long long>(static_cast<unsigned>(counter)) % room + 50);
 }
 
 // The counters are raised on every creation and never reset; wrapping keeps them defined.
