@@ -69,6 +69,16 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     return CreateFromStruct(cs);
 }
 
+// A window that never came to exist still ends its main-window role: the loop is asked to end.
+static void ForgetMainWindow(CWnd* pWnd)
+{
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == pWnd) {
+        app->m_pMainWnd = nullptr;
+        AfxPostQuitMessage(0);
+    }
+}
+
 BOOL CWnd::CreateFromStruct(CREATESTRUCT& cs)
 {
     if (!afx::Ready() || m_hWnd != nullptr)
@@ -76,6 +86,7 @@ BOOL CWnd::CreateFromStruct(CREATESTRUCT& cs)
     // A failed creation ends like a destroyed window: PostNcDestroy runs (a frame deletes
     // itself), so nothing may touch this object once it returns FALSE.
     if (!PreCreateWindow(cs)) {
+        ForgetMainWindow(this);
         PostNcDestroy();
         return FALSE;
     }
@@ -84,6 +95,7 @@ BOOL CWnd::CreateFromStruct(CREATESTRUCT& cs)
     if (h == nullptr) {
         if (!ncDestroyed) {
             m_hWnd = nullptr;
+            ForgetMainWindow(this);
             PostNcDestroy();
         }
         return FALSE;
