@@ -10,9 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "tools/icon-export/IconSource.h"
+#include "app/Icon.h"
+#include "app/Resource.h"
+#include "platform/Resources.h"
 
 namespace {
+
+const IconResource* ApplicationIcon()
+{
+    for (const IconResource& icon : MainIcons())
+        if (icon.nID == IDR_MAINFRAME) return &icon;
+    return nullptr;
+}
 
 // The palette index of one pixel, or -1 where the mask makes it transparent or the row is bad.
 int PaletteIndex(const IconImage& image, int x, int y)
