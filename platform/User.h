@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -104,6 +105,7 @@ struct State {
     int dialogFont = 0;  // the font of the dialog open last
     bool altAlone = false; // Alt went down and nothing else happened since
     bool noMoreInput = false;
+    std::function<void(const MSG&)> spy; // tests: every message a window receives
 };
 
 State& S();

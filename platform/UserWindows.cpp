@@ -339,6 +339,8 @@ LRESULT Send(HWND h, UINT message, WPARAM wParam, LPARAM lParam, unsigned keySta
     const MSG msg{h, message, wParam, lParam, keyState};
     const MSG* previous = s.current;
     s.current = &msg;
+    if (s.spy)
+        s.spy(msg);
     LRESULT result = 0;
     if (h->pWnd)
         result = AfxCallWndProc(h->pWnd, h, message, wParam, lParam);

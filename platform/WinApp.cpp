@@ -98,6 +98,12 @@ void AfxPostQuitMessage(int nExitCode)
 
 bool AfxQuitTaken() { return g_quitTaken; }
 
+void AfxSetMessageSpy(std::function<void(const MSG&)> spy)
+{
+    if (afx::Ready())
+        afx::S().spy = std::move(spy);
+}
+
 BOOL AfxWinInit(kesta::IBackend* pBackend, const ResourceSet* pResources)
 {
     if (pBackend == nullptr || pResources == nullptr || g_state)

@@ -3,6 +3,7 @@
 // framework starts (AfxWinInit), the framework calls InitInstance and then runs the message
 // loop (Run) until the main window has been destroyed.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,3 +58,6 @@ void AfxPostQuitMessage(int nExitCode);
 // For tests: dispatches messages until none is left and nothing needs painting. FALSE once
 // WM_QUIT has been taken (the exit code in *pExitCode when given).
 BOOL AfxPumpUntilIdle(int* pExitCode = nullptr);
+
+// For tests: called with every message a window receives, before it is handled.
+void AfxSetMessageSpy(std::function<void(const MSG&)> spy);

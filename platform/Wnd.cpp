@@ -194,7 +194,12 @@ CWnd* CWnd::GetTopLevelParent() const
     return afx::IsWindow(m_hWnd) ? FromHandle(afx::TopLevelOf(m_hWnd)) : nullptr;
 }
 
-int CWnd::GetDlgCtrlID() const { return afx::IsWindow(m_hWnd) ? static_cast<int>(m_hWnd->id) : 0; }
+int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+DWORD CWnd::GetStyle() const { return afx::IsWindow(m_hWnd) ? m_hWnd->style : 0; }
+DWORD CWnd::GetExStyle() const { return afx::IsWindow(m_hWnd) ? m_hWnd->exStyle : 0; }
+
+HWND GetFocus() { return afx::Ready() && afx::IsWindow(afx::S().focus) ? afx::S().focus : nullptr; }
+int GetDlgCtrlID(HWND hWnd) { return afx::IsWindow(hWnd) ? static_cast<int>(hWnd->id) : 0; }
 
 void CWnd::GetClientRect(RECT* lpRect) const
 {

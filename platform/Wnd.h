@@ -44,6 +44,8 @@ public:
     CFrameWnd* GetParentFrame() const;
     CWnd* GetTopLevelParent() const;
     int GetDlgCtrlID() const;
+    DWORD GetStyle() const;
+    DWORD GetExStyle() const;
     void GetClientRect(RECT* lpRect) const;
     void GetWindowRect(RECT* lpRect) const; // screen coordinates
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
@@ -73,6 +75,11 @@ protected:
     friend LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam,
                                   LPARAM lParam);
 };
+
+// The window with the keyboard focus (a dialog control has no CWnd of its own), and a window's
+// child id.
+HWND GetFocus();
+int GetDlgCtrlID(HWND hWnd);
 
 // Registers (or finds) a window class and returns its name; the name stays valid for the run.
 // nBackground is a system colour index + 1 (COLOR_WINDOW + 1), 0 for no background.
