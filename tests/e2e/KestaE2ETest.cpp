@@ -146,8 +146,9 @@ TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt) {
     const int cx = kScreenWidth / 2;
     const int cy = kScreenHeight / 2;
     Shot open;
-    ASSERT_TRUE(m_kesta.X().WaitFor([&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, 10s, &open))
-        << "no About box in the middle of the screen";
+    ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, "about-open",
+                                   10s, &open))
+        << m_kesta.Error();
     // The box is centred over the frame, which covers the screen.
     int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
     for (int y = 0; y < kScreenHeight; ++y)
@@ -170,8 +171,8 @@ TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt) {
     ASSERT_TRUE(m_kesta.Click(kPlace1 + 189 + 2, kPlace1 + 10 + 2));
 
     ASSERT_TRUE(m_kesta.Key("Escape"));
-    ASSERT_TRUE(m_kesta.X().WaitFor([&](const Shot& s) { return s.At(cx, cy) == before.At(cx, cy); }, 10s))
-        << "the About box did not close";
+    ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) == before.At(cx, cy); }, "about-closed"))
+        << m_kesta.Error();
     ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "after-about"))
         << m_kesta.Error();
     // The keyboard is back on the view: Alt+N works again.

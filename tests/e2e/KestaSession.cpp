@@ -30,6 +30,26 @@ void KestaSession::Save(const Shot& shot, const std::string& label) const {
     shot.SavePng(m_folder + "/" + label + ".png");
 }
 
+bool KestaSession::WaitScreen(const std::function<bool(const Shot&)>& pred, const std::string& label,
+                              std::chrono::milliseconds timeout, Shot* last) {
+    // A program that has ended will not change the screen any more.
+    bool ended = false;
+    auto done = [&](const Shot& shot) {
+        ended = !m_kesta.Running();
+        return ended || pred(shot);
+    };
+    Shot shot;
+    bool ok = m_x.WaitFor(done, timeout, &shot) && pred(shot);
+    if (!ok) {
+        m_error = label + ": within " + std::to_string(timeout.count()) + " ms the screen did not show it";
+        if (ended) m_error += "; kesta has ended, see " + m_folder + "/kesta.log";
+        m_error += "; screenshot " + m_folder + "/" + label + ".png";
+        Save(shot, label);
+    }
+    if (last) *last = std::move(shot);
+    return ok;
+}
+
 bool KestaSession::WaitProbes(const std::vector<Probe>& probes, const std::string& label,
                               std::chrono::milliseconds timeout) {
     auto matches = [&](const Shot& shot) {
@@ -37,25 +57,16 @@ bool KestaSession::WaitProbes(const std::vector<Probe>& probes, const std::strin
             if (shot.At(p.x, p.y + m_menuBar) != p.color) return false;
         return true;
     };
-    // A program that has ended will not change the screen any more.
-    bool ended = false;
-    auto done = [&](const Shot& shot) {
-        ended = !m_kesta.Running();
-        return ended || matches(shot);
-    };
     Shot last;
-    if (m_x.WaitFor(done, timeout, &last) && matches(last)) return true;
+    if (WaitScreen(matches, label, timeout, &last)) return true;
     std::ostringstream why;
-    if (ended) why << "kesta has ended (see " << m_folder << "/kesta.log); ";
-    why << label << ": within " << timeout.count() << " ms the screen did not show (frame-client x, y):";
+    why << m_error << "; differing pixels (frame-client x, y):";
     for (const Probe& p : probes) {
         Rgb seen = last.At(p.x, p.y + m_menuBar);
         if (seen != p.color)
             why << " (" << p.x << ", " << p.y << ") is " << RgbText(seen) << " not " << RgbText(p.color) << ";";
     }
-    why << " screenshot " << m_folder << "/" << label << ".png";
     m_error = why.str();
-    Save(last, label);
     return false;
 }
 

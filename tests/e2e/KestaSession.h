@@ -5,6 +5,7 @@
 // "screen".
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     Child& Program() { return m_kesta; }
     int MenuBarHeight() const { return m_menuBar; }
 
+    // Waits until the screen satisfies the predicate, or kesta ends, or the time is up; on
+    // failure Error() says which and the last screenshot is saved as <label>.png.
+    bool WaitScreen(const std::function<bool(const Shot&)>& pred, const std::string& label,
+                    std::chrono::milliseconds timeout = 10s, Shot* last = nullptr);
     // Waits until every probe shows its colour; on timeout Error() lists the pixels that differ
     // and the last screenshot is saved as <label>.png in the test's folder.
     bool WaitProbes(const std::vector<Probe>& probes, const std::string& label,
