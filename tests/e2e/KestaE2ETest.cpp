@@ -20,11 +20,13 @@ constexpr int kPlace3 = 210;
 
 class KestaE2E : public ::testing::Test {
 protected:
+    explicit KestaE2E(int width = kScreenWidth, int height = kScreenHeight) : m_width(width), m_height(height) {}
+
     void SetUp() override {
         if (!HaveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
         ASSERT_TRUE(HaveProgram("xdotool")) << "xdotool is not installed (scripts/deps.sh installs it)";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        ASSERT_TRUE(m_kesta.Start(kScreenWidth, kScreenHeight, info->name())) << m_kesta.Error();
+        ASSERT_TRUE(m_kesta.Start(m_width, m_height, info->name())) << m_kesta.Error();
     }
 
     void TearDown() override {
@@ -44,7 +46,15 @@ protected:
         NewWindow(kPlace3, kClient3);
     }
 
+    int m_width;
+    int m_height;
     KestaSession m_kesta;
+};
+
+// The picture of the README: a smaller screen with five windows in their different looks.
+class KestaScreenshot : public KestaE2E {
+protected:
+    KestaScreenshot() : KestaE2E(1024, 768) {}
 };
 
 TEST_F(KestaE2E, StartsWithTheMenuBarAndAnEmptyView) {
@@ -186,6 +196,31 @@ TEST_F(KestaE2E, AltXEndsTheProgramWithStatusZero) {
     std::optional<int> status = m_kesta.Program().Wait(10s);
     ASSERT_TRUE(status.has_value()) << "kesta is still running";
     EXPECT_EQ(*status, 0) << "see " << m_kesta.Folder() << "/kesta.log";
+}
+
+TEST_F(KestaScreenshot, FiveWindowsMovedCollapsedAndResized) {
+    ThreeWindows();
+    NewWindow(260, kClient4);
+    NewWindow(310, kClient5);
+    // Window 5 by its title bar to the right.
+    ASSERT_TRUE(m_kesta.Press(310 + 60, 310 + 12));
+    ASSERT_TRUE(m_kesta.MoveTo(310 + 60 + 330, 310 + 12 - 200));
+    ASSERT_TRUE(m_kesta.Release());
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(640, 110, kActiveTitle, kClient5), "moved")) << m_kesta.Error();
+    // Window 4's collapse button folds it to its title bar and brings it to the top.
+    ASSERT_TRUE(m_kesta.Click(260 + 170 + 2, 260 + 10 + 2));
+    ASSERT_TRUE(m_kesta.WaitProbes(CollapsedProbes(260, 260, kActiveTitle), "collapsed")) << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.WaitProbes({{300, 300, kClient3}}, "under-collapsed")) << m_kesta.Error();
+    // Window 5's grip: the release puts its right edge and its client area's bottom at the
+    // reported pointer, 2 pixels up and left of the real one.
+    ASSERT_TRUE(m_kesta.Press(640 + 190 + 2, 110 + 160 + 2));
+    ASSERT_TRUE(m_kesta.MoveTo(640 + 282, 110 + 22 + 200 + 2));
+    ASSERT_TRUE(m_kesta.Release());
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(640, 110, kActiveTitle, kClient5, 280, 200), "resized"))
+        << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.WaitProbes(CollapsedProbes(260, 260, kInactiveTitle), "collapsed-inactive"))
+        << m_kesta.Error();
+    m_kesta.Save(m_kesta.Grab(), "screenshot");
 }
 
 } // namespace

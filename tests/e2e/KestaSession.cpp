@@ -82,18 +82,28 @@ bool KestaSession::Release() { return m_x.Xdotool({"mouseup", "1"}); }
 
 bool KestaSession::Click(int x, int y) { return Press(x, y) && Release(); }
 
-std::vector<Probe> WindowProbes(int x, int y, Rgb title, Rgb client) {
+std::vector<Probe> WindowProbes(int x, int y, Rgb title, Rgb client, int w, int h) {
     return {
-        {x, y, kBlack},                       // top-left corner of the title frame
-        {x + 2, y + 2, title},                // first pixel of the title fill
-        {x + 1, y + 2, kBlack},               // the frame left of it
-        {x + 100, y + 19, title},             // last row of the title fill
-        {x + 100, y + 20, kBlack},            // the frame rows between title and client
-        {x + 2, y + 24, client},              // first pixel of the client fill
-        {x + 197, y + 169, kBlack},           // inside the resize grip
-        {x + 100, y + 169, client},           // last row of the client fill
-        {x + 199, y + 171, kBlack},           // bottom-right pixel of the window
-        {x + 189, y + 10, kBlack},            // the close button
+        {x, y, kBlack},                     // top-left corner of the title frame
+        {x + 2, y + 2, title},              // first pixel of the title fill
+        {x + 1, y + 2, kBlack},             // the frame left of it
+        {x + w / 2, y + 19, title},         // last row of the title fill
+        {x + w / 2, y + 20, kBlack},        // the frame rows between title and client
+        {x + 2, y + 24, client},            // first pixel of the client fill
+        {x + w - 3, y + h + 19, kBlack},    // inside the resize grip
+        {x + w / 2, y + h + 19, client},    // last row of the client fill
+        {x + w - 1, y + h + 21, kBlack},    // bottom-right pixel of the window
+        {x + w - 11, y + 10, kBlack},       // the close button
+    };
+}
+
+std::vector<Probe> CollapsedProbes(int x, int y, Rgb title, int w) {
+    return {
+        {x, y, kBlack},
+        {x + 2, y + 2, title},
+        {x + w / 2, y + 19, title},
+        {x + w - 1, y + 21, kBlack},        // the title frame's last row ends the window
+        {x + w - 11, y + 10, kBlack},
     };
 }
 

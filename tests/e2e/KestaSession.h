@@ -61,9 +61,11 @@ private:
     int m_menuBar = 0;
 };
 
-// The emulated window at frame-client (x, y) as the desktop paints an expanded 200 x 150
-// window: frame, title colour, client colour, and the pixels just outside it.
-std::vector<Probe> WindowProbes(int x, int y, Rgb title, Rgb client);
+// The emulated window at frame-client (x, y) as the desktop paints an expanded window of width
+// w with a client area h high under its 22-pixel title bar: frame, title colour, client colour.
+std::vector<Probe> WindowProbes(int x, int y, Rgb title, Rgb client, int w = 200, int h = 150);
+// The same window collapsed to its title bar.
+std::vector<Probe> CollapsedProbes(int x, int y, Rgb title, int w = 200);
 
 inline constexpr Rgb kWhite = MakeRgb(255, 255, 255);
 inline constexpr Rgb kBlack = MakeRgb(0, 0, 0);
@@ -73,5 +75,7 @@ inline constexpr Rgb kInactiveTitle = MakeRgb(200, 200, 200);
 inline constexpr Rgb kClient1 = MakeRgb(190, 35, 41);
 inline constexpr Rgb kClient2 = MakeRgb(108, 225, 132);
 inline constexpr Rgb kClient3 = MakeRgb(82, 174, 214);
+inline constexpr Rgb kClient4 = MakeRgb(241, 73, 144);
+inline constexpr Rgb kClient5 = MakeRgb(233, 187, 241);
 
 } // namespace e2e
