@@ -64,7 +64,7 @@ static std::vector<std::string> WrapLines(int font, const std::string& text, int
 
 LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != WM_PAINT)
+    if (message != WM_PAINT || !h->control)
         return DefWindowProc(h, message, wParam, lParam);
     BeginPaint(h);
     const HWND top = TopLevelOf(h);
@@ -142,6 +142,8 @@ static void SetPressed(HWND h, bool pressed)
 
 LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (!h->control) // still being created
+        return DefWindowProc(h, message, wParam, lParam);
     ControlState& c = *h->control;
     const CPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     switch (message) {

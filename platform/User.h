@@ -154,7 +154,8 @@ void Enable(HWND h, bool enable);
 void OnBackendFocus(HWND top, bool gained);
 
 // --- Paint (UserPaint.cpp) ---
-void Invalidate(HWND h, const CRect* client, bool erase); // null: the whole client area
+// client null: the whole client area. The children under it are invalid too, except `skip`.
+void Invalidate(HWND h, const CRect* client, bool erase, HWND skip = nullptr);
 void InvalidateFrame(HWND h);   // non-client and client, the window and its children
 HWND FindPaintWindow();
 CRect BeginPaint(HWND h);       // erases and validates; returns the painted area

@@ -9,7 +9,7 @@
 
 namespace afx {
 
-void Invalidate(HWND h, const CRect* client, bool erase)
+void Invalidate(HWND h, const CRect* client, bool erase, HWND skip)
 {
     if (!IsWindow(h) || !IsVisibleChain(h))
         return;
@@ -22,7 +22,7 @@ void Invalidate(HWND h, const CRect* client, bool erase)
     // Children are drawn over their parent, so what is invalid of the parent under a child is
     // invalid in the child too.
     for (HWND c : h->children) {
-        if (!(c->style & WS_VISIBLE))
+        if (!(c->style & WS_VISIBLE) || c == skip)
             continue;
         const CRect overlap = Intersect(r, c->rect);
         if (IsEmpty(overlap))

@@ -296,7 +296,10 @@ void Move(HWND h, const CRect& rect)
     const bool widthChanged = client.right != oldClient.right;
     const bool heightChanged = client.bottom != oldClient.bottom;
     if (h->parent && IsVisibleChain(h)) {
-        Invalidate(h->parent, &old, true);
+        // What the window no longer covers shows its parent and siblings again.
+        if (!(rect.left <= old.left && rect.top <= old.top && rect.right >= old.right &&
+              rect.bottom >= old.bottom))
+            Invalidate(h->parent, &old, true, h);
         const UINT cs = h->cls->wc.style;
         const bool moved = old.left != rect.left || old.top != rect.top;
         if (moved || (widthChanged && (cs & CS_HREDRAW)) || (heightChanged && (cs & CS_VREDRAW))) {
