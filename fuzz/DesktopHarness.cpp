@@ -9,6 +9,7 @@
 
 #include "desktop/Desktop.h"
 #include "fuzz/DesktopModel.h"
+#include "fuzz/GuardedScreen.h"
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
 #include "window/EmulatedWindow.h"
@@ -21,62 +22,6 @@ namespace {
 // input stays within about 2^25 pixels of clearing and presenting (a tenth of a second).
 constexpr long long kPixelBudget = 1LL << 25;
 constexpr std::size_t kMaxCommands = 1000;
-
-// The screen inside a larger buffer: kGuard pixels of a value no colour has on every side.
-class CGuardedScreen {
-public:
-    static constexpr int kGuard = 4;
-    static constexpr std::uint32_t kGuardPixel = 0xA5C3E1F0;
-
-    CGuardedScreen(int width, int height)
-        : m_pitch(width + 2 * kGuard), m_rows(height + 2 * kGuard),
-          m_buffer(static_cast<std::size_t>(m_pitch) * static_cast<std::size_t>(m_rows), kGuardPixel)
-    {
-        target.pixels = Row(0);
-        target.width = target.screenWidth = width;
-        target.height = target.screenHeight = height;
-        target.pitch = m_pitch;
-        for (int y = 0; y < height; ++y)
-            std::fill(Row(y), Row(y) + width, 0u);
-    }
-
-    // The guard runs as one stretch above the screen, one below, and one between the end of
-    // each row and the start of the next.
-    bool GuardIntact()
-    {
-        const auto guard = [](const std::uint32_t* from, const std::uint32_t* to) {
-            return std::all_of(from, to, [](std::uint32_t p) { return p == kGuardPixel; });
-        };
-        const int w = target.width, h = target.height;
-        if (!guard(m_buffer.data(), Row(0)) || !guard(Row(h - 1) + w, m_buffer.data() + m_buffer.size()))
-            return false;
-        for (int y = 0; y + 1 < h; ++y)
-            if (!guard(Row(y) + w, Row(y + 1)))
-                return false;
-        return true;
-    }
-
-    CPixelTarget target;
-
-private:
-    std::uint32_t* Row(int y)
-    {
-        return &m_buffer[static_cast<std::size_t>(y + kGuard) * static_cast<std::size_t>(m_pitch) + kGuard];
-    }
-
-    int m_pitch;
-    int m_rows;
-    std::vector<std::uint32_t> m_buffer;
-};
-
-template <typename D>
-int DispatcherState(const D& desktop)
-{
-    if constexpr (requires { desktop.State(); })
-        return desktop.State();
-    else
-        return DS_IDLE; // HandleEvent returns only in DS_IDLE
-}
 
 class CRun {
 public:
@@ -178,11 +123,6 @@ void CRun::CheckNewWindow()
     const auto placed = [](int v, int display, int margin) {
         return display - margin <= 0 ? v == 50 : v >= 50 && v <= display - margin + 49;
     };
-    // Until the window layer's fix for wrapped counters is in, a long fuzz run may set this to
-    // keep going past that one known fault.
-    static const bool wrapKnown = std::getenv("KESTA_FUZZ_KNOWN_CASCADE_WRAP") != nullptr;
-    if (wrapKnown && g_cascadeX < 0)
-        return;
     if (!placed(w.x, m_input.width, 300) || !placed(w.y, m_input.height, 250))
         Fail(EV_NEWWINDOW, "new window at (" + std::to_string(w.x) + ", " + std::to_string(w.y) +
                                ") is outside its cascade range on a " + std::to_string(m_input.width) + "x" +
@@ -197,7 +137,7 @@ std::string Describe(const CModelWindow& w)
 
 void CRun::CheckInvariants(int event, int expectedPresents, int presents)
 {
-    if (DispatcherState(*m_pDesktop) != DS_IDLE)
+    if (m_pDesktop->State() != DS_IDLE)
         Fail(event, "dispatcher not idle after the call");
     if (presents != expectedPresents)
         Fail(event, "presented " + std::to_string(presents) + " times, the road makes " +

@@ -9,8 +9,7 @@ namespace {
 
 class Placement : public DesktopFixture {};
 
-// Reported to the window layer; enabled once its fix is in.
-TEST_F(Placement, DISABLED_NewWindowsStayInsideTheDisplayWhenTheCountersWrap)
+TEST_F(Placement, NewWindowsStayInsideTheDisplayWhenTheCountersWrap)
 {
     Create(1024, 768);
     g_cascadeX = g_cascadeY = INT_MAX - 101; // even, as every value the counters take
