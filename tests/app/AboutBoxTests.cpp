@@ -85,7 +85,7 @@ TEST_F(AboutBoxTest, ModalCentredCaptionedWithItsFourControls)
     });
 }
 
-TEST_F(AboutBoxTest, FrameGetsNoInputWhileTheBoxIsOpen)
+TEST_F(AboutBoxTest, FrameGetsNoInputButStillPaintsWhileTheBoxIsOpen)
 {
     NewWindow();
     NewWindow();
@@ -97,7 +97,11 @@ TEST_F(AboutBoxTest, FrameGetsNoInputWhileTheBoxIsOpen)
         m_backend.KeyDown(VK_CONTROL);
         m_backend.KeyDown(VK_F4);
         m_backend.Click(m_frame, 80, 9);
-        m_backend.AtIdle([&] {
+        // Paints still reach the view: the frame uncovered repaints the desktop.
+        const std::size_t paints = ToView(WM_PAINT).size();
+        m_backend.Inject({kesta::BackendEventType::WindowExposed, m_frame});
+        m_backend.AtIdle([&, paints] {
+            EXPECT_GT(ToView(WM_PAINT).size(), paints);
             EXPECT_EQ(WindowCount(), 2u);
             EXPECT_EQ(Window(0).m_state, WST_ACTIVE);
             EXPECT_TRUE(ToView(WM_LBUTTONDOWN).empty());
