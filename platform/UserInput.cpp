@@ -155,7 +155,9 @@ static bool Translate(const BackendEvent& ev, MSG* out)
     HWND top = FromBackendId(ev.window);
     switch (ev.type) {
     case BackendEventType::Quit:
-        if (CWnd* pMain = AfxGetMainWnd(); pMain && IsWindow(pMain->m_hWnd) && IsEnabled(pMain->m_hWnd))
+        // The session ends (or the program is interrupted): the main window closes even while a
+        // modal box has it disabled; the box goes with it.
+        if (CWnd* pMain = AfxGetMainWnd(); pMain && IsWindow(pMain->m_hWnd))
             Post(pMain->m_hWnd, WM_CLOSE, 0, 0);
         return false;
     case BackendEventType::WindowClose:

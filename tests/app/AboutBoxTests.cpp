@@ -198,6 +198,17 @@ TEST_F(AboutBoxTest, EachOpeningShowsAFreshBox)
     });
 }
 
+TEST_F(AboutBoxTest, EndOfSessionWhileTheBoxIsOpenEndsTheProgram)
+{
+    NewWindow();
+    m_backend.AtIdle([&] { m_backend.Inject({kesta::BackendEventType::Quit, 0}); });
+    m_backend.Chord(kesta::MOD_ALT, 'A');
+    EXPECT_FALSE(Pump());
+    EXPECT_EQ(m_exitCode, 0);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_TRUE(m_backend.Windows().empty());
+}
+
 TEST_F(AboutBoxTest, MissingTemplateShowsNothing)
 {
     CDialog missing(999);
