@@ -10,6 +10,8 @@ public:
     CDesktopView();
     ~CDesktopView() override;
 
+    DECLARE_MESSAGE_MAP()
+
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
@@ -18,6 +20,4 @@ protected:
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-
-    DECLARE_MESSAGE_MAP()
 };

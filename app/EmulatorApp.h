@@ -14,10 +14,11 @@ public:
     CEmulatorApp();
     ~CEmulatorApp() override;
 
+    DECLARE_MESSAGE_MAP()
+
+public:
     BOOL InitInstance() override;
 
 protected:
     afx_msg void OnAppAbout();
-
-    DECLARE_MESSAGE_MAP()
 };

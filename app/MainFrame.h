@@ -16,6 +16,10 @@ public:
     ~CMainFrame() override;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+    DECLARE_MESSAGE_MAP()
+
+public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     // Hands a paint or mouse event of the view to the desktop, with the pointer position.
@@ -30,8 +34,6 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnNewWindow();
-
-    DECLARE_MESSAGE_MAP()
 
 private:
     CDesktop* m_pDesktop;
