@@ -231,6 +231,12 @@ void CDC::FillRect(const RECT* lpRect, CBrush* pBrush)
     if (l == r || t == b) {
         return;
     }
+    Image* image = m_hDC->target == nullptr ? m_hDC->image : nullptr;
+    if (image != nullptr) {
+        // An image is only read through this library, so its fill may be held back.
+        image->Fill(kesta::gdi::Intersect(box, Box{0, 0, image->width, image->height}), pixel);
+        return;
+    }
     box = kesta::gdi::Intersect(box, m_hDC->View().Bounds());
     Plane plane;
     if (!box.Empty() && m_hDC->PrepareWrite(box, &plane)) {

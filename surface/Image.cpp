@@ -1,4 +1,5 @@
-// Reference counting of drawing objects and the lazy pixel storage of images.
+// Reference counting of drawing objects, the lazy pixel storage of images and their held-back
+// fills.
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,7 @@ void Object::Release(Object* object)
 
 bool Image::Reserve(const Box& request)
 {
+    Flush();
     const Box box = Intersect(request, Box{0, 0, width, height});
     if (box.Empty()) {
         return true;
@@ -59,8 +61,59 @@ bool Image::Reserve(const Box& request)
     return true;
 }
 
+namespace {
+
+bool Contains(const Box& outer, const Box& inner)
+{
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1;
+}
+
+} // namespace
+
+void Image::Fill(const Box& box, std::uint32_t pixel)
+{
+    if (box.Empty()) {
+        return;
+    }
+    if (!deferred.Empty() && Contains(deferred, box)) {
+        if (pixel == deferredPixel) {
+            return; // the held-back fill already gives these pixels this colour
+        }
+        // Write the held-back fill around `box`, then hold `box` back in its place.
+        const Box d = deferred;
+        deferred = Box{};
+        const Plane plane = View();
+        FillBox(plane, Box{d.x0, d.y0, d.x1, box.y0}, deferredPixel);
+        FillBox(plane, Box{d.x0, box.y0, box.x0, box.y1}, deferredPixel);
+        FillBox(plane, Box{box.x1, box.y0, d.x1, box.y1}, deferredPixel);
+        FillBox(plane, Box{d.x0, box.y1, d.x1, d.y1}, deferredPixel);
+        deferred = box;
+        deferredPixel = pixel;
+        return;
+    }
+    if (!deferred.Empty() && Contains(box, deferred)) {
+        deferred = Box{}; // every pixel of it is about to be overwritten
+    }
+    if (!Reserve(box)) {
+        return;
+    }
+    deferred = box;
+    deferredPixel = pixel;
+}
+
+void Image::Flush()
+{
+    if (deferred.Empty()) {
+        return;
+    }
+    const Box box = deferred;
+    deferred = Box{};
+    FillBox(View(), box, deferredPixel);
+}
+
 Plane Image::View()
 {
+    Flush();
     Plane plane;
     plane.data = data.get();
     plane.pitch = stored.Width();

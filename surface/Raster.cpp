@@ -2,6 +2,7 @@
 // Each clips once on entry in 64-bit (or 128-bit) arithmetic, then runs plain row loops.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "surface/SurfaceInternal.h"
@@ -14,18 +15,65 @@ __extension__ using Wide = __int128;
 std::int64_t Abs(std::int64_t v) { return v < 0 ? -v : v; }
 std::int64_t Sign(std::int64_t v) { return v < 0 ? -1 : 1; }
 
-// Fills one row: a short run by hand, then doubling copies, which run at memset speed.
-void FillRow(std::uint32_t* row, std::int64_t count, std::uint32_t pixel)
+// Fills one row with 16-byte stores, the last one overlapping its neighbour when the count is
+// not a multiple of four.
+[[gnu::always_inline]] inline void FillRow(std::uint32_t* row, std::int64_t count, std::uint32_t pixel)
 {
-    std::int64_t done = std::min<std::int64_t>(count, 16);
-    for (std::int64_t i = 0; i < done; ++i) {
-        row[i] = pixel;
+    if (count < 4) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            row[i] = pixel;
+        }
+        return;
     }
-    while (done < count) {
-        const std::int64_t chunk = std::min(done, count - done);
-        std::memcpy(row + done, row, static_cast<std::size_t>(chunk) * sizeof(std::uint32_t));
-        done += chunk;
+    const std::uint32_t four[4] = {pixel, pixel, pixel, pixel};
+    std::int64_t i = 0;
+    for (; i + 16 <= count; i += 16) { // a cache line per turn
+        std::memcpy(row + i, four, sizeof four);
+        std::memcpy(row + i + 4, four, sizeof four);
+        std::memcpy(row + i + 8, four, sizeof four);
+        std::memcpy(row + i + 12, four, sizeof four);
     }
+    for (; i + 4 <= count; i += 4) {
+        std::memcpy(row + i, four, sizeof four);
+    }
+    if (i < count) {
+        std::memcpy(row + count - 4, four, sizeof four);
+    }
+}
+
+// Rows at least this wide are filled with the processor's string store where there is one
+// (as fast as memset there), or copied from the first row filled, which runs at memset speed.
+// Sanitizer builds keep to plain C++, whose stores they check.
+constexpr std::int64_t kLongRow = 512;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTA_CHECKED_STORES 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTA_CHECKED_STORES 1
+#endif
+
+[[gnu::always_inline]] inline void FillLongRow(std::uint32_t* row, std::int64_t count, std::uint32_t pixel,
+                                                const std::uint32_t* filled)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(KESTA_CHECKED_STORES)
+    (void)filled;
+    // The string store runs fastest from a cache-line boundary: the pixels before it go by hand.
+    const auto misalign = reinterpret_cast<std::uintptr_t>(row) % 64;
+    const std::int64_t head = misalign == 0 ? 0 : static_cast<std::int64_t>((64 - misalign) / sizeof(std::uint32_t));
+    FillRow(row, head, pixel);
+    row += head;
+    count -= head;
+    asm volatile("rep stosl" : "+D"(row), "+c"(count) : "a"(pixel) : "memory");
+#else
+    if (filled == nullptr) {
+        FillRow(row, count, pixel);
+    } else {
+        std::memcpy(row, filled, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+    }
+#endif
 }
 
 // The geometry of a segment along its major axis: pixel i lies at major + smaj * i and
@@ -78,10 +126,18 @@ void FillBox(const Plane& plane, const Box& box, std::uint32_t pixel)
         return;
     }
     const std::int64_t width = clip.Width();
-    std::uint32_t* first = plane.At(clip.x0, clip.y0);
-    FillRow(first, width, pixel);
-    for (std::int64_t y = clip.y0 + 1; y < clip.y1; ++y) {
-        std::memcpy(plane.At(clip.x0, y), first, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+    std::uint32_t* row = plane.At(clip.x0, clip.y0);
+    if (width >= kLongRow) {
+        const std::uint32_t* first = row;
+        FillLongRow(row, width, pixel, nullptr);
+        for (std::int64_t y = clip.y0 + 1; y < clip.y1; ++y) {
+            row += plane.pitch;
+            FillLongRow(row, width, pixel, first);
+        }
+        return;
+    }
+    for (std::int64_t y = clip.y0; y < clip.y1; ++y, row += plane.pitch) {
+        FillRow(row, width, pixel);
     }
 }
 
@@ -99,6 +155,15 @@ Segment ClipSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int6
     const std::int64_t minLo = ax.xMajor ? bounds.y0 : bounds.x0;
     const std::int64_t minHi = ax.xMajor ? bounds.y1 : bounds.x1;
 
+    // Both ends inside: every pixel between them is too, with no search.
+    const auto inside = [&](std::int64_t x, std::int64_t y) {
+        return bounds.x0 <= x && x < bounds.x1 && bounds.y0 <= y && y < bounds.y1;
+    };
+    if (inside(x0, y0) && inside(x1, y1)) {
+        seg.first = 0;
+        seg.last = n;
+        return seg;
+    }
     // Major axis: a linear condition on i.
     std::int64_t first = 0;
     std::int64_t last = n;
@@ -184,21 +249,40 @@ void CopyBox(const Plane& to, const Box& dst, const Plane& from, std::int64_t sx
     sy += clip.y0 - dst.y0;
     const std::int64_t width = clip.Width();
     const std::int64_t height = clip.Height();
+    // The stored part of the source block: columns [a, b) of rows [rowA, rowB), relative to it.
+    const std::int64_t a = std::clamp(from.stored.x0 - sx, std::int64_t{0}, width);
+    const std::int64_t b = std::clamp(from.stored.x1 - sx, a, width);
+    const std::int64_t rowA = std::clamp(from.stored.y0 - sy, std::int64_t{0}, height);
+    const std::int64_t rowB = std::clamp(from.stored.y1 - sy, rowA, height);
+    const auto bytes = [](std::int64_t pixels) { return static_cast<std::size_t>(pixels) * sizeof(std::uint32_t); };
     // Rows in the order that never overwrites a source row before it is read.
     const bool upwards = to.data == from.data && clip.y0 > sy;
+    if (a == 0 && b == width && rowA == 0 && rowB == height) {
+        // All of the source block is stored: one copy per row, nothing else.
+        const std::int64_t first = upwards ? height - 1 : 0;
+        const std::ptrdiff_t outStep = upwards ? -to.pitch : to.pitch;
+        const std::ptrdiff_t inStep = upwards ? -from.pitch : from.pitch;
+        std::uint32_t* out = to.At(clip.x0, clip.y0 + first);
+        const std::uint32_t* in = from.At(sx, sy + first);
+        for (std::int64_t k = 0; k < height; ++k, out += outStep, in += inStep) {
+            std::memmove(out, in, bytes(width));
+        }
+        return;
+    }
     for (std::int64_t k = 0; k < height; ++k) {
         const std::int64_t row = upwards ? height - 1 - k : k;
-        const std::int64_t srcY = sy + row;
         std::uint32_t* out = to.At(clip.x0, clip.y0 + row);
-        std::int64_t a = std::max(sx, from.stored.x0);
-        std::int64_t b = std::min(sx + width, from.stored.x1);
-        if (srcY < from.stored.y0 || srcY >= from.stored.y1 || a >= b) {
-            a = b = sx;
-        } else {
-            std::memmove(out + (a - sx), from.At(a, srcY), static_cast<std::size_t>(b - a) * sizeof(std::uint32_t));
+        if (row < rowA || row >= rowB || a == b) {
+            std::memset(out, 0, bytes(width));
+            continue;
         }
-        std::fill(out, out + (a - sx), 0u);
-        std::fill(out + (b - sx), out + width, 0u);
+        std::memmove(out + a, from.At(sx + a, sy + row), bytes(b - a));
+        if (a > 0) {
+            std::memset(out, 0, bytes(a));
+        }
+        if (b < width) {
+            std::memset(out + b, 0, bytes(width - b));
+        }
     }
 }
 

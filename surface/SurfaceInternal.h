@@ -94,7 +94,15 @@ struct Image : Object {
     // Grows the storage to cover `box` (inside the image); false when that exceeds the budget
     // or memory runs out, and the image is left as it was.
     bool Reserve(const Box& box);
-    Plane View();
+    Plane View(); // writes a deferred fill first
+
+    // Solid fills are held back one step: a fill inside the one held back writes only the part
+    // of it outside itself, so a frame filled and then its inside write each pixel once. Every
+    // other access goes through View or Reserve, which write the held-back fill first.
+    void Fill(const Box& box, std::uint32_t pixel); // `box` inside the image
+    void Flush();
+    Box deferred; // empty when no fill is held back
+    std::uint32_t deferredPixel = 0;
 };
 
 struct DeviceContext {
