@@ -28,9 +28,13 @@ bool SdlBackend::Start(std::string* error) {
     // A desktop program, not a game: leave the compositor and the screen saver alone.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL keeps the X error handler it finds at start and puts it back when it stops, before it
+    // closes its connections, so the filter has to be there first.
+    InstallX11ErrorFilter();
     // Only video: the other subsystems open audio and input devices that nothing here uses.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
+        RemoveX11ErrorFilter();
         return false;
     }
     m_started = true;
@@ -49,6 +53,8 @@ SdlBackend::~SdlBackend() {
     m_windows.clear();
     if (m_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+    // After SDL has closed its connections, nothing can report that error any more.
+    RemoveX11ErrorFilter();
 }
 
 void SdlBackend::GetDisplaySize(int* width, int* height) {

@@ -91,6 +91,11 @@ private:
     bool m_fontconfigStarted = false;
 };
 
+// Drops the one X error that SDL's event wakeups cause when a window has just been destroyed
+// (SdlX11.cpp; no-ops in builds without X11). Installed before SDL starts, removed after it.
+void InstallX11ErrorFilter();
+void RemoveX11ErrorFilter();
+
 // Key translation (SdlKeys.cpp).
 int VirtualKeyFromSdl(const SDL_Keysym& key);
 bool IsVirtualKeyDown(int key);

@@ -189,6 +189,44 @@ TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt) {
     NewWindow(kPlace2, kClient2);
 }
 
+TEST_F(KestaE2E, DragReleasedOverTheMenuBarEndsOnlyAtTheNextRelease) {
+    NewWindow(kPlace1, kClient1);
+    ASSERT_TRUE(m_kesta.Press(kPlace1 + 50, kPlace1 + 12));
+    ASSERT_TRUE(m_kesta.MoveTo(kPlace1 + 150, kPlace1 + 62));
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace1 + 100, kPlace1 + 50, kBlack}}, "outline")) << m_kesta.Error();
+    // Over the menu bar the view sees neither the move nor the release: the drag goes on.
+    ASSERT_TRUE(m_kesta.MoveTo(kPlace1 + 150, -10));
+    ASSERT_TRUE(m_kesta.Release());
+    // The next press is taken by the drag, and its release drops the window by the whole travel
+    // from the first press.
+    ASSERT_TRUE(m_kesta.Click(kPlace1 + 50 + 300, kPlace1 + 12 + 200));
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace1 + 300, kPlace1 + 200, kActiveTitle, kClient1), "dropped"))
+        << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace1 + 2, kPlace1 + 24, kWhite}}, "old-place")) << m_kesta.Error();
+}
+
+TEST_F(KestaE2E, MenuBarItemsWorkWithTheMouse) {
+    // Frame-client positions of the item texts "New window", "About" and "Exit" in the bar.
+    const int menuY = -m_kesta.MenuBarHeight() / 2;
+    ASSERT_TRUE(m_kesta.Click(80, menuY));
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "new-window"))
+        << m_kesta.Error();
+    const int cx = m_width / 2;
+    const int cy = m_height / 2;
+    Shot before = m_kesta.Grab();
+    ASSERT_TRUE(m_kesta.Click(148, menuY));
+    ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, "about-open"))
+        << m_kesta.Error();
+    // Enter takes the box's default button.
+    ASSERT_TRUE(m_kesta.Key("Return"));
+    ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) == before.At(cx, cy); }, "about-closed"))
+        << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.Click(15, menuY));
+    std::optional<int> status = m_kesta.Program().Wait(10s);
+    ASSERT_TRUE(status.has_value()) << "kesta is still running after a click on Exit";
+    EXPECT_EQ(*status, 0) << "see " << m_kesta.Folder() << "/kesta.log";
+}
+
 TEST_F(KestaE2E, AltXEndsTheProgramWithStatusZero) {
     NewWindow(kPlace1, kClient1);
     NewWindow(kPlace2, kClient2);

@@ -1,6 +1,7 @@
 #include "tests/e2e/KestaSession.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -10,6 +11,8 @@ namespace e2e {
 bool KestaSession::Start(int width, int height, const std::string& name) {
     m_folder = std::string(KESTA_E2E_OUT) + "/" + name;
     mkdir(m_folder.c_str(), 0755);
+    // Logs and pictures of an earlier run would only mislead.
+    for (const char* old : {"kesta.log", "xvfb.log", "xdotool.log"}) unlink((m_folder + "/" + old).c_str());
     m_menuBar = kMenuBarHeight;
     if (!m_x.Start(width, height, m_folder)) {
         m_error = m_x.Error();

@@ -1,0 +1,10 @@
+// Builds without X11: there is no X error to filter.
+
+#include "platform/sdl/SdlBackend.h"
+
+namespace kesta {
+
+void InstallX11ErrorFilter() {}
+void RemoveX11ErrorFilter() {}
+
+} // namespace kesta
