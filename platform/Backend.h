@@ -157,7 +157,7 @@ public:
 
     // --- Text ---
 
-    // Opens a font; returns a positive id, or 0 when no font can be had. Opening the same spec
+    // Opens a font; returns a positive id, or 0 when no font can be had. Asking for the same font
     // twice may return the same id. Fonts live as long as the backend.
     virtual int OpenFont(const BackendFontSpec& spec) = 0;
     virtual BackendFontMetrics GetFontMetrics(int font) = 0;
