@@ -7,7 +7,8 @@
 
 namespace kesta {
 
-std::unique_ptr<IBackend> CreateSdlBackend() {
+std::unique_ptr<IBackend> CreateSdlBackend()
+{
     auto backend = std::make_unique<SdlBackend>();
     std::string error;
     if (!backend->Start(&error)) {
@@ -17,7 +18,8 @@ std::unique_ptr<IBackend> CreateSdlBackend() {
     return backend;
 }
 
-bool SdlBackend::Start(std::string* error) {
+bool SdlBackend::Start(std::string* error)
+{
     // Hints are read when the video subsystem starts or a window is made, so they go first.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
@@ -43,53 +45,69 @@ bool SdlBackend::Start(std::string* error) {
     return true;
 }
 
-SdlBackend::~SdlBackend() {
+SdlBackend::~SdlBackend()
+{
     for (Font& font : m_fonts)
-        if (font.ttf) TTF_CloseFont(font.ttf);
-    if (m_ttfStarted) TTF_Quit();
+        if (font.ttf)
+            TTF_CloseFont(font.ttf);
+    if (m_ttfStarted)
+        TTF_Quit();
     // Fontconfig's caches go back too, so that a leak checker sees a clean exit.
-    if (m_fontconfigStarted) FcFini();
-    for (auto& entry : m_windows) SDL_DestroyWindow(entry.second.sdl);
+    if (m_fontconfigStarted)
+        FcFini();
+    for (auto& entry : m_windows)
+        SDL_DestroyWindow(entry.second.sdl);
     m_windows.clear();
-    if (m_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (m_started)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
     // After SDL has closed its connections, nothing can report that error any more.
     RemoveX11ErrorFilter();
 }
 
-void SdlBackend::GetDisplaySize(int* width, int* height) {
-    SDL_Rect bounds{0, 0, 0, 0};
-    if (SDL_GetDisplayBounds(0, &bounds) != 0) bounds = SDL_Rect{0, 0, 0, 0};
+void SdlBackend::GetDisplaySize(int* width, int* height)
+{
+    SDL_Rect bounds {0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0)
+        bounds = SDL_Rect {0, 0, 0, 0};
     *width = bounds.w;
     *height = bounds.h;
 }
 
-BackendRect SdlBackend::GetWorkArea() {
-    SDL_Rect area{0, 0, 0, 0};
+BackendRect SdlBackend::GetWorkArea()
+{
+    SDL_Rect area {0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0)
-        area = SDL_Rect{0, 0, 0, 0};
-    return BackendRect{area.x, area.y, area.w, area.h};
+        area = SDL_Rect {0, 0, 0, 0};
+    return BackendRect {area.x, area.y, area.w, area.h};
 }
 
-SdlBackend::Window* SdlBackend::Find(int window) {
+SdlBackend::Window* SdlBackend::Find(int window)
+{
     auto it = m_windows.find(window);
     return it == m_windows.end() ? nullptr : &it->second;
 }
 
-int SdlBackend::IdOf(Uint32 sdlWindowId) const {
+int SdlBackend::IdOf(Uint32 sdlWindowId) const
+{
     SDL_Window* sdl = SDL_GetWindowFromID(sdlWindowId);
-    if (!sdl) return 0;
+    if (!sdl)
+        return 0;
     for (const auto& entry : m_windows)
-        if (entry.second.sdl == sdl) return entry.first;
+        if (entry.second.sdl == sdl)
+            return entry.first;
     return 0;
 }
 
-int SdlBackend::CreateWindow(const BackendWindowSpec& spec) {
+int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
+{
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     // A window manager, where there is one, keeps a maximized window on the work area; without
     // one the window stays where it is put, which is the work area too.
-    if (spec.maximized) flags |= SDL_WINDOW_MAXIMIZED;
-    if (spec.owner) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (spec.maximized)
+        flags |= SDL_WINDOW_MAXIMIZED;
+    if (spec.owner)
+        flags |= SDL_WINDOW_SKIP_TASKBAR;
     int width = std::max(1, spec.rect.width);
     int height = std::max(1, spec.rect.height);
     SDL_Window* sdl =
@@ -100,40 +118,48 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec) {
     }
     int id = m_nextWindow++;
     m_windows[id].sdl = sdl;
-    if (spec.owner) SetModalFor(id, spec.owner);
+    if (spec.owner)
+        SetModalFor(id, spec.owner);
     return id;
 }
 
-void SdlBackend::DestroyWindow(int window) {
+void SdlBackend::DestroyWindow(int window)
+{
     Window* w = Find(window);
-    if (!w) return;
+    if (!w)
+        return;
     SDL_DestroyWindow(w->sdl);
     // Queued events of the window now name an SDL id that no window has; Translate drops them.
     m_windows.erase(window);
 }
 
-void SdlBackend::ShowWindow(int window, bool show) {
+void SdlBackend::ShowWindow(int window, bool show)
+{
     Window* w = Find(window);
-    if (!w) return;
+    if (!w)
+        return;
     if (show)
         SDL_ShowWindow(w->sdl);
     else
         SDL_HideWindow(w->sdl);
 }
 
-BackendRect SdlBackend::GetWindowRect(int window) {
+BackendRect SdlBackend::GetWindowRect(int window)
+{
     Window* w = Find(window);
-    if (!w) return BackendRect{};
+    if (!w)
+        return BackendRect {};
     BackendRect r;
     SDL_GetWindowPosition(w->sdl, &r.x, &r.y);
     SDL_GetWindowSize(w->sdl, &r.width, &r.height);
     return r;
 }
 
-bool SdlBackend::RefreshPixels(Window& w) {
+bool SdlBackend::RefreshPixels(Window& w)
+{
     SDL_Surface* surface = SDL_GetWindowSurface(w.sdl);
     if (!surface) {
-        w.pixels = BackendPixels{};
+        w.pixels = BackendPixels {};
         w.surface = nullptr;
         w.valid = false;
         return false;
@@ -141,48 +167,55 @@ bool SdlBackend::RefreshPixels(Window& w) {
     w.surface = surface;
     // SDL_PIXELFORMAT_RGB888 is SDL's name for 0x00RRGGBB in a 32-bit word.
     w.direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-               surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+        surface->format->format == SDL_PIXELFORMAT_ARGB8888;
     if (w.direct && surface->pitch % 4 == 0) {
         w.shadow.clear();
         w.shadow.shrink_to_fit();
-        w.pixels = BackendPixels{static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
-                                 surface->pitch / 4};
+        w.pixels = BackendPixels {
+            static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
     } else {
         w.direct = false;
         w.shadow.assign(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h), 0);
-        w.pixels = BackendPixels{w.shadow.data(), surface->w, surface->h, surface->w};
+        w.pixels = BackendPixels {w.shadow.data(), surface->w, surface->h, surface->w};
     }
     w.valid = true;
     return true;
 }
 
-BackendPixels SdlBackend::GetWindowPixels(int window) {
+BackendPixels SdlBackend::GetWindowPixels(int window)
+{
     Window* w = Find(window);
-    if (!w) return BackendPixels{};
-    if (!w->valid) RefreshPixels(*w);
+    if (!w)
+        return BackendPixels {};
+    if (!w->valid)
+        RefreshPixels(*w);
     return w->pixels;
 }
 
-void SdlBackend::Present(int window, const BackendRect* rects, int count) {
+void SdlBackend::Present(int window, const BackendRect* rects, int count)
+{
     Window* w = Find(window);
-    if (!w || !w->valid || !w->pixels.pixels) return;
+    if (!w || !w->valid || !w->pixels.pixels)
+        return;
     std::vector<SDL_Rect> clipped;
-    SDL_Rect whole{0, 0, w->pixels.width, w->pixels.height};
+    SDL_Rect whole {0, 0, w->pixels.width, w->pixels.height};
     if (count <= 0 || !rects) {
         clipped.push_back(whole);
     } else {
         for (int i = 0; i < count; ++i) {
-            SDL_Rect in{rects[i].x, rects[i].y, rects[i].width, rects[i].height};
+            SDL_Rect in {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
             SDL_Rect out;
-            if (SDL_IntersectRect(&in, &whole, &out)) clipped.push_back(out);
+            if (SDL_IntersectRect(&in, &whole, &out))
+                clipped.push_back(out);
         }
-        if (clipped.empty()) return;
+        if (clipped.empty())
+            return;
     }
     if (!w->direct) {
-        SDL_Surface* shadow = SDL_CreateRGBSurfaceWithFormatFrom(
-            w->shadow.data(), w->pixels.width, w->pixels.height, 32, w->pixels.pitch * 4,
-            SDL_PIXELFORMAT_RGB888);
-        if (!shadow) return;
+        SDL_Surface* shadow = SDL_CreateRGBSurfaceWithFormatFrom(w->shadow.data(), w->pixels.width,
+            w->pixels.height, 32, w->pixels.pitch * 4, SDL_PIXELFORMAT_RGB888);
+        if (!shadow)
+            return;
         for (SDL_Rect r : clipped) {
             SDL_Rect dst = r;
             SDL_BlitSurface(shadow, &r, w->surface, &dst);
@@ -197,34 +230,44 @@ void SdlBackend::Present(int window, const BackendRect* rects, int count) {
         SDL_UpdateWindowSurfaceRects(w->sdl, clipped.data(), static_cast<int>(clipped.size()));
 }
 
-void SdlBackend::FocusWindow(int window) {
+void SdlBackend::FocusWindow(int window)
+{
     Window* w = Find(window);
-    if (!w) return;
+    if (!w)
+        return;
     SDL_RaiseWindow(w->sdl);
     // Without a window manager raising does not move the keyboard; this does.
     SDL_SetWindowInputFocus(w->sdl);
 }
 
-void SdlBackend::SetModalFor(int window, int owner) {
+void SdlBackend::SetModalFor(int window, int owner)
+{
     Window* w = Find(window);
-    if (!w) return;
+    if (!w)
+        return;
     Window* o = Find(owner);
     // Only a hint for a window manager: without one it changes nothing.
-    if (o) SDL_SetWindowModalFor(w->sdl, o->sdl);
+    if (o)
+        SDL_SetWindowModalFor(w->sdl, o->sdl);
 }
 
-bool SdlBackend::PollEvent(BackendEvent* event) {
+bool SdlBackend::PollEvent(BackendEvent* event)
+{
     SDL_Event in;
     while (SDL_PollEvent(&in))
-        if (Translate(in, event)) return true;
+        if (Translate(in, event))
+            return true;
     return false;
 }
 
-bool SdlBackend::WaitEvent(BackendEvent* event) {
+bool SdlBackend::WaitEvent(BackendEvent* event)
+{
     SDL_Event in;
     for (;;) {
-        if (!SDL_WaitEvent(&in)) return false;
-        if (Translate(in, event)) return true;
+        if (!SDL_WaitEvent(&in))
+            return false;
+        if (Translate(in, event))
+            return true;
     }
 }
 

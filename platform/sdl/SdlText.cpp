@@ -16,7 +16,8 @@ namespace {
 // The dialog face of the resources has no file here; the system's sans-serif face stands in.
 // Asking fontconfig for DejaVu Sans gives the same file on every machine that has it, and the
 // configured sans-serif fallback on those that do not.
-const char* FamilyFor(const char* face) {
+const char* FamilyFor(const char* face)
+{
     if (!face || !*face || std::strcmp(face, "MS Sans Serif") == 0 || std::strcmp(face, "MS Shell Dlg") == 0)
         return "DejaVu Sans";
     return face;
@@ -24,7 +25,8 @@ const char* FamilyFor(const char* face) {
 
 constexpr int kDpi = 96;
 
-std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned alpha) {
+std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned alpha)
+{
     std::uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         unsigned u = (under >> shift) & 0xFF;
@@ -37,9 +39,11 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned alpha) {
 
 } // namespace
 
-std::string FindFontFile(const char* face, bool bold) {
+std::string FindFontFile(const char* face, bool bold)
+{
     FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return {};
+    if (!pattern)
+        return {};
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(FamilyFor(face)));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
@@ -52,13 +56,16 @@ std::string FindFontFile(const char* face, bool bold) {
     FcChar8* path = nullptr;
     if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
         file = reinterpret_cast<const char*>(path);
-    if (match) FcPatternDestroy(match);
+    if (match)
+        FcPatternDestroy(match);
     FcPatternDestroy(pattern);
     return file;
 }
 
-int SdlBackend::OpenFont(const BackendFontSpec& spec) {
-    if (spec.pointSize <= 0) return 0;
+int SdlBackend::OpenFont(const BackendFontSpec& spec)
+{
+    if (spec.pointSize <= 0)
+        return 0;
     if (!m_fontconfigStarted) {
         if (!FcInit()) {
             std::fprintf(stderr, "kesta: cannot start fontconfig\n");
@@ -87,50 +94,61 @@ int SdlBackend::OpenFont(const BackendFontSpec& spec) {
         return 0;
     }
     TTF_SetFontHinting(ttf, TTF_HINTING_NORMAL);
-    m_fonts.push_back(Font{file, spec.pointSize, spec.bold, ttf});
+    m_fonts.push_back(Font {file, spec.pointSize, spec.bold, ttf});
     return static_cast<int>(m_fonts.size());
 }
 
-BackendFontMetrics SdlBackend::GetFontMetrics(int font) {
-    if (font <= 0 || font > static_cast<int>(m_fonts.size())) return BackendFontMetrics{};
+BackendFontMetrics SdlBackend::GetFontMetrics(int font)
+{
+    if (font <= 0 || font > static_cast<int>(m_fonts.size()))
+        return BackendFontMetrics {};
     TTF_Font* ttf = m_fonts[static_cast<size_t>(font) - 1].ttf;
-    return BackendFontMetrics{TTF_FontHeight(ttf), TTF_FontAscent(ttf)};
+    return BackendFontMetrics {TTF_FontHeight(ttf), TTF_FontAscent(ttf)};
 }
 
-int SdlBackend::MeasureText(int font, const char* text) {
-    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text) return 0;
+int SdlBackend::MeasureText(int font, const char* text)
+{
+    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text)
+        return 0;
     int width = 0;
     int height = 0;
-    if (TTF_SizeUTF8(m_fonts[static_cast<size_t>(font) - 1].ttf, text, &width, &height) != 0) return 0;
+    if (TTF_SizeUTF8(m_fonts[static_cast<size_t>(font) - 1].ttf, text, &width, &height) != 0)
+        return 0;
     return width;
 }
 
 void SdlBackend::DrawText(int font, const char* text, int x, int y, std::uint32_t color,
-                          const BackendPixels& target, const BackendRect& clip) {
-    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text || !target.pixels) return;
-    SDL_Color fg{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color), 255};
+    const BackendPixels& target, const BackendRect& clip)
+{
+    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text || !target.pixels)
+        return;
+    SDL_Color fg {
+        static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color), 255};
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_fonts[static_cast<size_t>(font) - 1].ttf, text, fg);
-    if (!rendered) return;
+    if (!rendered)
+        return;
     SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(rendered);
-    if (!glyphs) return;
+    if (!glyphs)
+        return;
     // The drawn box: the glyph image at (x, y), cut to the clip and to the target; 64-bit sums so
     // that no coordinate overflows.
     long long left = std::max({static_cast<long long>(x), static_cast<long long>(clip.x), 0LL});
     long long top = std::max({static_cast<long long>(y), static_cast<long long>(clip.y), 0LL});
     long long right = std::min({static_cast<long long>(x) + glyphs->w,
-                                static_cast<long long>(clip.x) + clip.width, static_cast<long long>(target.width)});
+        static_cast<long long>(clip.x) + clip.width, static_cast<long long>(target.width)});
     long long bottom = std::min({static_cast<long long>(y) + glyphs->h,
-                                 static_cast<long long>(clip.y) + clip.height, static_cast<long long>(target.height)});
+        static_cast<long long>(clip.y) + clip.height, static_cast<long long>(target.height)});
     if (SDL_LockSurface(glyphs) == 0) {
         for (long long row = top; row < bottom; ++row) {
-            const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(glyphs->pixels) +
-                                                                     (row - y) * glyphs->pitch);
+            const auto* src = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const Uint8*>(glyphs->pixels) + (row - y) * glyphs->pitch);
             std::uint32_t* dst = target.pixels + row * target.pitch;
             for (long long col = left; col < right; ++col) {
                 std::uint32_t g = src[col - x];
                 unsigned alpha = g >> 24;
-                if (alpha) dst[col] = Blend(dst[col], color & 0xFFFFFFu, alpha);
+                if (alpha)
+                    dst[col] = Blend(dst[col], color & 0xFFFFFFu, alpha);
             }
         }
         SDL_UnlockSurface(glyphs);

@@ -16,22 +16,28 @@ namespace {
 
 XErrorHandler g_previousHandler = nullptr;
 
-int OnXError(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent)
+        return 0;
     return g_previousHandler ? g_previousHandler(display, error) : 0;
 }
 
 } // namespace
 
-void InstallX11ErrorFilter() {
+void InstallX11ErrorFilter()
+{
     // Without an X connection the handler is never called, so it can go in before SDL has
     // chosen its video driver.
-    if (g_previousHandler) return;
+    if (g_previousHandler)
+        return;
     g_previousHandler = XSetErrorHandler(OnXError);
 }
 
-void RemoveX11ErrorFilter() {
-    if (!g_previousHandler) return;
+void RemoveX11ErrorFilter()
+{
+    if (!g_previousHandler)
+        return;
     XSetErrorHandler(g_previousHandler);
     g_previousHandler = nullptr;
 }

@@ -20,27 +20,37 @@ constexpr int kPlace3 = 210;
 
 class KestaE2E : public ::testing::Test {
 protected:
-    explicit KestaE2E(int width = kScreenWidth, int height = kScreenHeight) : m_width(width), m_height(height) {}
+    explicit KestaE2E(int width = kScreenWidth, int height = kScreenHeight)
+        : m_width(width)
+        , m_height(height)
+    {
+    }
 
-    void SetUp() override {
-        if (!HaveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    void SetUp() override
+    {
+        if (!HaveProgram("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
         ASSERT_TRUE(HaveProgram("xdotool")) << "xdotool is not installed (scripts/deps.sh installs it)";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         ASSERT_TRUE(m_kesta.Start(m_width, m_height, info->name())) << m_kesta.Error();
     }
 
-    void TearDown() override {
-        if (HasFailure() && m_kesta.X().DisplayName().size()) m_kesta.Save(m_kesta.Grab(), "failure");
+    void TearDown() override
+    {
+        if (HasFailure() && m_kesta.X().DisplayName().size())
+            m_kesta.Save(m_kesta.Grab(), "failure");
     }
 
     // Alt+N and the window it makes, at its place, active, over the others.
-    void NewWindow(int place, Rgb client) {
+    void NewWindow(int place, Rgb client)
+    {
         ASSERT_TRUE(m_kesta.Key("alt+n"));
         ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(place, place, kActiveTitle, client), "new-window"))
             << m_kesta.Error();
     }
 
-    void ThreeWindows() {
+    void ThreeWindows()
+    {
         NewWindow(kPlace1, kClient1);
         NewWindow(kPlace2, kClient2);
         NewWindow(kPlace3, kClient3);
@@ -54,10 +64,14 @@ protected:
 // The picture of the README: a smaller screen with five windows in their different looks.
 class KestaScreenshot : public KestaE2E {
 protected:
-    KestaScreenshot() : KestaE2E(1024, 768) {}
+    KestaScreenshot()
+        : KestaE2E(1024, 768)
+    {
+    }
 };
 
-TEST_F(KestaE2E, StartsWithTheMenuBarAndAnEmptyView) {
+TEST_F(KestaE2E, StartsWithTheMenuBarAndAnEmptyView)
+{
     Shot shot = m_kesta.Grab();
     // Nothing of a desktop yet: the whole view is its background.
     int bottom = kScreenHeight - m_kesta.MenuBarHeight();
@@ -67,7 +81,8 @@ TEST_F(KestaE2E, StartsWithTheMenuBarAndAnEmptyView) {
                 << "at (" << x << ", " << y << ")";
 }
 
-TEST_F(KestaE2E, AltNThreeTimesCascadesThreeWindows) {
+TEST_F(KestaE2E, AltNThreeTimesCascadesThreeWindows)
+{
     ThreeWindows();
     // The lower windows are inactive now, each under the next one.
     ASSERT_TRUE(m_kesta.WaitProbes(
@@ -84,7 +99,8 @@ TEST_F(KestaE2E, AltNThreeTimesCascadesThreeWindows) {
         << m_kesta.Error();
 }
 
-TEST_F(KestaE2E, TitleBarDragMovesTheWindowOnRelease) {
+TEST_F(KestaE2E, TitleBarDragMovesTheWindowOnRelease)
+{
     ThreeWindows();
     // Grab window 3's title bar; the pointer reaches the desktop 2 pixels up and left.
     const int grabX = kPlace3 + 52;
@@ -93,71 +109,76 @@ TEST_F(KestaE2E, TitleBarDragMovesTheWindowOnRelease) {
     ASSERT_TRUE(m_kesta.MoveTo(grabX + 100, grabY + 150));
     ASSERT_TRUE(m_kesta.MoveTo(grabX + 200, grabY + 250));
     // While the button is held only a dashed outline follows; the window stays where it was.
-    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace3 + 200, kPlace3 + 250, kBlack},
-                                    {kPlace3 + 2, kPlace3 + 24, kClient3}},
-                                   "outline"))
+    ASSERT_TRUE(m_kesta.WaitProbes(
+        {{kPlace3 + 200, kPlace3 + 250, kBlack}, {kPlace3 + 2, kPlace3 + 24, kClient3}}, "outline"))
         << m_kesta.Error();
     ASSERT_TRUE(m_kesta.Release());
     const int x = kPlace3 + 200;
     const int y = kPlace3 + 250;
     ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(x, y, kActiveTitle, kClient3), "dropped")) << m_kesta.Error();
     // Its old place shows window 2 and the white desktop again.
-    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace3 + 2, kPlace3 + 24, kClient2}, {kPlace3 + 190, kPlace3 + 100, kWhite}},
-                                   "old-place"))
+    ASSERT_TRUE(m_kesta.WaitProbes(
+        {{kPlace3 + 2, kPlace3 + 24, kClient2}, {kPlace3 + 190, kPlace3 + 100, kWhite}}, "old-place"))
         << m_kesta.Error();
 }
 
-TEST_F(KestaE2E, SensitiveAreasLieTwoPixelsRightOfAndBelowTheDrawnOnes) {
+TEST_F(KestaE2E, SensitiveAreasLieTwoPixelsRightOfAndBelowTheDrawnOnes)
+{
     ThreeWindows();
     // The second drawn column of window 3 is outside its sensitive area: the press lands on
     // window 2 below it, which comes to the top and covers window 3's left part.
     ASSERT_TRUE(m_kesta.Click(kPlace3 + 1, kPlace3 + 60));
     ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace2, kPlace2, kActiveTitle, kClient2), "window-2-on-top"))
         << m_kesta.Error();
-    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace3 + 50, kPlace3 + 60, kClient2}, {kPlace3 + 160, kPlace3 + 2, kInactiveTitle}},
-                                   "window-3-below"))
+    ASSERT_TRUE(m_kesta.WaitProbes(
+        {{kPlace3 + 50, kPlace3 + 60, kClient2}, {kPlace3 + 160, kPlace3 + 2, kInactiveTitle}},
+        "window-3-below"))
         << m_kesta.Error();
 }
 
-TEST_F(KestaE2E, CloseButtonRemovesTheWindow) {
+TEST_F(KestaE2E, CloseButtonRemovesTheWindow)
+{
     ThreeWindows();
     // The close button of window 3, aimed 2 pixels right of and below its middle.
     ASSERT_TRUE(m_kesta.Click(kPlace3 + 189 + 2, kPlace3 + 10 + 2));
-    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace3 + 190, kPlace3 + 100, kWhite},
-                                    {kPlace3 + 100, kPlace3 + 200, kWhite},
-                                    {kPlace3 + 2, kPlace3 + 24, kClient2}},
-                                   "closed"))
+    ASSERT_TRUE(
+        m_kesta.WaitProbes({{kPlace3 + 190, kPlace3 + 100, kWhite}, {kPlace3 + 100, kPlace3 + 200, kWhite},
+                               {kPlace3 + 2, kPlace3 + 24, kClient2}},
+            "closed"))
         << m_kesta.Error();
     // Closing activates nobody: window 2 keeps its inactive title.
     ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace2, kPlace2, kInactiveTitle, kClient2), "window-2"))
         << m_kesta.Error();
 }
 
-TEST_F(KestaE2E, CtrlF4ClosesTheTopWindowAndF4AloneDoesNot) {
+TEST_F(KestaE2E, CtrlF4ClosesTheTopWindowAndF4AloneDoesNot)
+{
     NewWindow(kPlace1, kClient1);
     NewWindow(kPlace2, kClient2);
     // Ctrl is read when the key-down is handled, so it stays down until the window is gone.
     ASSERT_TRUE(m_kesta.X().Xdotool({"keydown", "ctrl"}));
     ASSERT_TRUE(m_kesta.Key("F4"));
-    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace2 + 190, kPlace2 + 100, kWhite}, {kPlace1 + 2, kPlace1 + 24, kClient1}},
-                                   "ctrl-f4"))
+    ASSERT_TRUE(m_kesta.WaitProbes(
+        {{kPlace2 + 190, kPlace2 + 100, kWhite}, {kPlace1 + 2, kPlace1 + 24, kClient1}}, "ctrl-f4"))
         << m_kesta.Error();
     ASSERT_TRUE(m_kesta.X().Xdotool({"keyup", "ctrl"}));
     // F4 alone closes nothing: a window made after it still finds window 1 below it.
     ASSERT_TRUE(m_kesta.Key("F4"));
     NewWindow(kPlace3, kClient3);
-    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace1 + 2, kPlace1 + 24, kClient1}}, "window-1-stays")) << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace1 + 2, kPlace1 + 24, kClient1}}, "window-1-stays"))
+        << m_kesta.Error();
 }
 
-TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt) {
+TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt)
+{
     NewWindow(kPlace1, kClient1);
     Shot before = m_kesta.Grab();
     ASSERT_TRUE(m_kesta.Key("alt+a"));
     const int cx = kScreenWidth / 2;
     const int cy = kScreenHeight / 2;
     Shot open;
-    ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, "about-open",
-                                   10s, &open))
+    ASSERT_TRUE(m_kesta.WaitScreen(
+        [&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, "about-open", 10s, &open))
         << m_kesta.Error();
     // The box is centred over the frame, which covers the screen.
     int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
@@ -181,7 +202,8 @@ TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt) {
     ASSERT_TRUE(m_kesta.Click(kPlace1 + 189 + 2, kPlace1 + 10 + 2));
 
     ASSERT_TRUE(m_kesta.Key("Escape"));
-    ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) == before.At(cx, cy); }, "about-closed"))
+    ASSERT_TRUE(
+        m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) == before.At(cx, cy); }, "about-closed"))
         << m_kesta.Error();
     ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "after-about"))
         << m_kesta.Error();
@@ -189,7 +211,8 @@ TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt) {
     NewWindow(kPlace2, kClient2);
 }
 
-TEST_F(KestaE2E, DragReleasedOverTheMenuBarEndsOnlyAtTheNextRelease) {
+TEST_F(KestaE2E, DragReleasedOverTheMenuBarEndsOnlyAtTheNextRelease)
+{
     NewWindow(kPlace1, kClient1);
     ASSERT_TRUE(m_kesta.Press(kPlace1 + 50, kPlace1 + 12));
     ASSERT_TRUE(m_kesta.MoveTo(kPlace1 + 150, kPlace1 + 62));
@@ -200,12 +223,14 @@ TEST_F(KestaE2E, DragReleasedOverTheMenuBarEndsOnlyAtTheNextRelease) {
     // The next press is taken by the drag, and its release drops the window by the whole travel
     // from the first press.
     ASSERT_TRUE(m_kesta.Click(kPlace1 + 50 + 300, kPlace1 + 12 + 200));
-    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace1 + 300, kPlace1 + 200, kActiveTitle, kClient1), "dropped"))
+    ASSERT_TRUE(
+        m_kesta.WaitProbes(WindowProbes(kPlace1 + 300, kPlace1 + 200, kActiveTitle, kClient1), "dropped"))
         << m_kesta.Error();
     ASSERT_TRUE(m_kesta.WaitProbes({{kPlace1 + 2, kPlace1 + 24, kWhite}}, "old-place")) << m_kesta.Error();
 }
 
-TEST_F(KestaE2E, MenuBarItemsWorkWithTheMouse) {
+TEST_F(KestaE2E, MenuBarItemsWorkWithTheMouse)
+{
     // Frame-client positions of the item texts "New window", "About" and "Exit" in the bar.
     const int menuY = -m_kesta.MenuBarHeight() / 2;
     ASSERT_TRUE(m_kesta.Click(80, menuY));
@@ -215,11 +240,13 @@ TEST_F(KestaE2E, MenuBarItemsWorkWithTheMouse) {
     const int cy = m_height / 2;
     Shot before = m_kesta.Grab();
     ASSERT_TRUE(m_kesta.Click(148, menuY));
-    ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, "about-open"))
+    ASSERT_TRUE(
+        m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, "about-open"))
         << m_kesta.Error();
     // Enter takes the box's default button.
     ASSERT_TRUE(m_kesta.Key("Return"));
-    ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) == before.At(cx, cy); }, "about-closed"))
+    ASSERT_TRUE(
+        m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) == before.At(cx, cy); }, "about-closed"))
         << m_kesta.Error();
     ASSERT_TRUE(m_kesta.Click(15, menuY));
     std::optional<int> status = m_kesta.Program().Wait(10s);
@@ -227,7 +254,8 @@ TEST_F(KestaE2E, MenuBarItemsWorkWithTheMouse) {
     EXPECT_EQ(*status, 0) << "see " << m_kesta.Folder() << "/kesta.log";
 }
 
-TEST_F(KestaE2E, AltXEndsTheProgramWithStatusZero) {
+TEST_F(KestaE2E, AltXEndsTheProgramWithStatusZero)
+{
     NewWindow(kPlace1, kClient1);
     NewWindow(kPlace2, kClient2);
     ASSERT_TRUE(m_kesta.Key("alt+x"));
@@ -236,7 +264,8 @@ TEST_F(KestaE2E, AltXEndsTheProgramWithStatusZero) {
     EXPECT_EQ(*status, 0) << "see " << m_kesta.Folder() << "/kesta.log";
 }
 
-TEST_F(KestaScreenshot, FiveWindowsMovedCollapsedAndResized) {
+TEST_F(KestaScreenshot, FiveWindowsMovedCollapsedAndResized)
+{
     ThreeWindows();
     NewWindow(260, kClient4);
     NewWindow(310, kClient5);
@@ -244,7 +273,8 @@ TEST_F(KestaScreenshot, FiveWindowsMovedCollapsedAndResized) {
     ASSERT_TRUE(m_kesta.Press(310 + 60, 310 + 12));
     ASSERT_TRUE(m_kesta.MoveTo(310 + 60 + 330, 310 + 12 - 200));
     ASSERT_TRUE(m_kesta.Release());
-    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(640, 110, kActiveTitle, kClient5), "moved")) << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(640, 110, kActiveTitle, kClient5), "moved"))
+        << m_kesta.Error();
     // Window 4's collapse button folds it to its title bar and brings it to the top.
     ASSERT_TRUE(m_kesta.Click(260 + 170 + 2, 260 + 10 + 2));
     ASSERT_TRUE(m_kesta.WaitProbes(CollapsedProbes(260, 260, kActiveTitle), "collapsed")) << m_kesta.Error();

@@ -20,20 +20,25 @@ namespace e2e {
 
 using Clock = std::chrono::steady_clock;
 
-std::string RgbText(Rgb c) {
+std::string RgbText(Rgb c)
+{
     char text[32];
     std::snprintf(text, sizeof text, "RGB(%u, %u, %u)", (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
     return text;
 }
 
-Rgb Shot::At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+Rgb Shot::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0xFFFFFFFFu;
     return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
 }
 
-bool Shot::SavePng(const std::string& path) const {
+bool Shot::SavePng(const std::string& path) const
+{
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+    if (!file)
+        return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -43,8 +48,7 @@ bool Shot::SavePng(const std::string& path) const {
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+        PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {
@@ -64,26 +68,33 @@ bool Shot::SavePng(const std::string& path) const {
 Child::~Child() { Kill(); }
 
 bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                  const std::string& logPath, int keepFd) {
+    const std::string& logPath, int keepFd)
+{
     pid_t parent = getpid();
     pid_t pid = fork();
-    if (pid < 0) return false;
+    if (pid < 0)
+        return false;
     if (pid == 0) {
         // The child must not outlive a test process that crashes.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(126);
+        if (getppid() != parent)
+            _exit(126);
         int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (log >= 0) {
             dup2(log, STDOUT_FILENO);
             dup2(log, STDERR_FILENO);
         }
         int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0) dup2(devnull, STDIN_FILENO);
+        if (devnull >= 0)
+            dup2(devnull, STDIN_FILENO);
         for (int fd = 3; fd < 256; ++fd)
-            if (fd != keepFd) close(fd);
-        for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+            if (fd != keepFd)
+                close(fd);
+        for (const std::string& entry : env)
+            putenv(const_cast<char*>(entry.c_str()));
         std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
         std::fprintf(stderr, "cannot run %s: %s\n", args[0], std::strerror(errno));
@@ -94,8 +105,10 @@ bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::s
     return true;
 }
 
-bool Child::Running() {
-    if (m_pid < 0 || m_reaped) return false;
+bool Child::Running()
+{
+    if (m_pid < 0 || m_reaped)
+        return false;
     int status = 0;
     pid_t r = waitpid(m_pid, &status, WNOHANG);
     if (r == m_pid) {
@@ -106,18 +119,23 @@ bool Child::Running() {
     return r == 0;
 }
 
-std::optional<int> Child::Wait(std::chrono::milliseconds timeout) {
+std::optional<int> Child::Wait(std::chrono::milliseconds timeout)
+{
     Clock::time_point end = Clock::now() + timeout;
     while (Running()) {
-        if (Clock::now() >= end) return std::nullopt;
+        if (Clock::now() >= end)
+            return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (m_pid < 0) return std::nullopt;
+    if (m_pid < 0)
+        return std::nullopt;
     return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
 }
 
-void Child::Kill() {
-    if (!Running()) return;
+void Child::Kill()
+{
+    if (!Running())
+        return;
     kill(m_pid, SIGTERM);
     if (!Wait(std::chrono::milliseconds(2000))) {
         kill(m_pid, SIGKILL);
@@ -125,26 +143,32 @@ void Child::Kill() {
     }
 }
 
-bool HaveProgram(const std::string& name) {
+bool HaveProgram(const std::string& name)
+{
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
+        if (end == std::string::npos)
+            end = dirs.size();
         std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
         start = end + 1;
     }
     return false;
 }
 
-XSession::~XSession() {
-    if (m_display) XCloseDisplay(m_display);
+XSession::~XSession()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
     m_server.Kill();
 }
 
-bool XSession::Start(int width, int height, const std::string& logDir) {
+bool XSession::Start(int width, int height, const std::string& logDir)
+{
     m_logDir = logDir;
     int fds[2];
     if (pipe(fds) != 0) {
@@ -154,8 +178,8 @@ bool XSession::Start(int width, int height, const std::string& logDir) {
     // Xvfb picks a free display number itself and writes it to this pipe once it listens.
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     bool started = m_server.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                   "-nolisten", "tcp", "-noreset"},
-                                  {}, logDir + "/xvfb.log", fds[1]);
+                                      "-nolisten", "tcp", "-noreset"},
+        {}, logDir + "/xvfb.log", fds[1]);
     close(fds[1]);
     if (!started) {
         close(fds[0]);
@@ -165,11 +189,13 @@ bool XSession::Start(int width, int height, const std::string& logDir) {
     std::string number;
     Clock::time_point end = Clock::now() + std::chrono::seconds(20);
     while (number.find('\n') == std::string::npos && Clock::now() < end) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
+        pollfd p {fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
         char buf[16];
         ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         number.append(buf, static_cast<size_t>(n));
     }
     close(fds[0]);
@@ -186,14 +212,16 @@ bool XSession::Start(int width, int height, const std::string& logDir) {
     return true;
 }
 
-Shot XSession::Grab() {
+Shot XSession::Grab()
+{
     Shot shot;
     Window root = DefaultRootWindow(m_display);
     XWindowAttributes attrs;
     XGetWindowAttributes(m_display, root, &attrs);
     XImage* image = XGetImage(m_display, root, 0, 0, static_cast<unsigned>(attrs.width),
-                              static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
-    if (!image) return shot;
+        static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+    if (!image)
+        return shot;
     shot.width = attrs.width;
     shot.height = attrs.height;
     shot.pixels.resize(static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height));
@@ -201,45 +229,52 @@ Shot XSession::Grab() {
         Rgb* row = &shot.pixels[static_cast<size_t>(y) * static_cast<size_t>(shot.width)];
         if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
             // The server's 24-bit visual in 32-bit words: copy whole rows.
-            std::memcpy(row, image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line),
-                        static_cast<size_t>(shot.width) * sizeof(Rgb));
-            for (int x = 0; x < shot.width; ++x) row[x] &= 0xFFFFFFu;
+            std::memcpy(row,
+                image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line),
+                static_cast<size_t>(shot.width) * sizeof(Rgb));
+            for (int x = 0; x < shot.width; ++x)
+                row[x] &= 0xFFFFFFu;
         } else {
-            for (int x = 0; x < shot.width; ++x) row[x] = static_cast<Rgb>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+            for (int x = 0; x < shot.width; ++x)
+                row[x] = static_cast<Rgb>(XGetPixel(image, x, y)) & 0xFFFFFFu;
         }
     }
     XDestroyImage(image);
     return shot;
 }
 
-bool XSession::WaitFor(const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout,
-                       Shot* last) {
+bool XSession::WaitFor(
+    const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout, Shot* last)
+{
     Clock::time_point end = Clock::now() + timeout;
     for (;;) {
         Shot shot = Grab();
         bool ok = pred(shot);
         if (ok || Clock::now() >= end) {
-            if (last) *last = std::move(shot);
+            if (last)
+                *last = std::move(shot);
             return ok;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-bool XSession::Xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"xdotool"};
+bool XSession::Xdotool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     Child tool;
-    if (!tool.Start(argv, {"DISPLAY=" + m_displayName}, m_logDir + "/xdotool.log")) return false;
+    if (!tool.Start(argv, {"DISPLAY=" + m_displayName}, m_logDir + "/xdotool.log"))
+        return false;
     std::optional<int> status = tool.Wait(std::chrono::seconds(10));
     return status && *status == 0;
 }
 
-bool XSession::Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath) {
+bool XSession::Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath)
+{
     // Without a session bus SDL's start leaks inside libdbus, which the sanitizer build reports.
-    return child.Start(argv, {"DISPLAY=" + m_displayName, "DBUS_SESSION_BUS_ADDRESS=disabled:",
-                              "SDL_VIDEODRIVER=x11"},
-                       logPath);
+    return child.Start(argv,
+        {"DISPLAY=" + m_displayName, "DBUS_SESSION_BUS_ADDRESS=disabled:", "SDL_VIDEODRIVER=x11"}, logPath);
 }
 
-}  // namespace e2e
+} // namespace e2e

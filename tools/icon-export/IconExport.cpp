@@ -19,7 +19,8 @@ namespace {
 const IconResource* ApplicationIcon()
 {
     for (const IconResource& icon : MainIcons())
-        if (icon.nID == IDR_MAINFRAME) return &icon;
+        if (icon.nID == IDR_MAINFRAME)
+            return &icon;
     return nullptr;
 }
 
@@ -27,11 +28,15 @@ const IconResource* ApplicationIcon()
 int PaletteIndex(const IconImage& image, int x, int y)
 {
     const char* row = image.rows[static_cast<size_t>(y)];
-    if (std::strlen(row) < static_cast<size_t>(image.width)) return -1;
+    if (std::strlen(row) < static_cast<size_t>(image.width))
+        return -1;
     char c = row[x];
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -52,7 +57,7 @@ bool WritePng(const IconResource& icon, const IconImage& image, const char* path
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<size_t>(image.width) * 4);
     for (int y = 0; y < image.height; ++y) {
@@ -100,10 +105,11 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const IconImage& image : icon->images) {
-        if (image.width != size || image.height != size) continue;
+        if (image.width != size || image.height != size)
+            continue;
         if (image.rows.size() != static_cast<size_t>(image.height)) {
-            std::fprintf(stderr, "kesta-icon-export: the %ldx%ld image has %zu rows\n", size, size,
-                         image.rows.size());
+            std::fprintf(
+                stderr, "kesta-icon-export: the %ldx%ld image has %zu rows\n", size, size, image.rows.size());
             return 1;
         }
         return WritePng(*icon, image, argv[2]) ? 0 : 1;
