@@ -11,8 +11,6 @@
 #include "platform/User.h"
 #include "platform/WinApp.h"
 
-bool AfxQuitTaken();
-
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
     ON_COMMAND(IDCANCEL, OnCancel)

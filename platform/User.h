@@ -203,3 +203,6 @@ CRect Offset(const CRect& r, int dx, int dy);
 CRect Union(const CRect& a, const CRect& b);
 
 } // namespace afx
+
+// Whether the message loop has taken WM_QUIT (a nested modal loop passes it on).
+bool AfxQuitTaken();
