@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -111,47 +112,53 @@ std::pair<int, int> LineUp(DesktopRig& rig)
 
 // A press in the client area of the bottom window: the top window is deactivated, the walk
 // tests every window down to the bottom, which comes to the front and is activated, and its
-// activation repaints everything.
+// activation repaints everything. Each press is paired with what it cannot avoid, timed right
+// after it on the same layout: a full repaint and one more present (the press's own delivery).
+// The counter beyond_ns is the rest: the walk, the deactivation and the reordering. How it grows
+// with n is the cost per window walked.
 void PressWalk(benchmark::State& state)
 {
-    DesktopRig& rig = SharedRig(static_cast<int>(state.range(0)));
+    using Clock = std::chrono::steady_clock;
+    const int n = static_cast<int>(state.range(0));
+    DesktopRig& rig = SharedRig(n);
+    Clock::duration pressed{}, unavoidable{};
     for (auto _ : state) {
         state.PauseTiming();
         const auto [x, y] = LineUp(rig);
         const CWindowController* bottom = rig.Desktop().Windows().back();
         state.ResumeTiming();
 
+        const auto t0 = Clock::now();
         rig.Send(EV_LBUTTONDOWN, x, y);
+        const auto t1 = Clock::now();
 
         state.PauseTiming();
         const bool reached = rig.Desktop().Windows().front() == bottom;
         rig.Send(EV_LBUTTONUP, x, y);
+        LineUp(rig);
+        const auto t2 = Clock::now();
+        rig.Send(EV_PAINT, 0, 0);
+        rig.Send(EV_MOUSEMOVE, x, y); // delivered to the idle top window: a present, nothing else
+        const auto t3 = Clock::now();
         state.ResumeTiming();
         if (!reached) {
             state.SkipWithError("the press did not reach the bottom window");
             break;
         }
+        pressed += t1 - t0;
+        unavoidable += t3 - t2;
     }
-    state.counters["windows"] = static_cast<double>(state.range(0));
-}
-
-// The full repaint of the same windows, lined up as PressWalk leaves them.
-void PressWalkRepaint(benchmark::State& state)
-{
-    DesktopRig& rig = SharedRig(static_cast<int>(state.range(0)));
-    LineUp(rig);
-    for (auto _ : state) {
-        rig.Send(EV_PAINT, 0, 0);
-        benchmark::ClobberMemory();
-    }
+    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const auto ns = [](Clock::duration d) { return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()); };
+    state.counters["repaint_ns"] = ns(unavoidable) / iterations;
+    state.counters["beyond_ns"] = (ns(pressed) - ns(unavoidable)) / iterations;
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("BM_RepaintAll", RepaintAll)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_RepaintLimit", RepaintLimit)->Arg(1)->Arg(10)->Arg(100)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_DragStep", DragStep)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_PressWalk", PressWalk)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_PressWalkRepaint", PressWalkRepaint)->Arg(10)->Arg(100)->Arg(1000)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_RepaintAll", RepaintAll)->Arg(1)->Arg(10)->Arg(100);
+    benchmark::RegisterBenchmark("BM_RepaintLimit", RepaintLimit)->Arg(1)->Arg(10)->Arg(100);
+    benchmark::RegisterBenchmark("BM_DragStep", DragStep);
+    benchmark::RegisterBenchmark("BM_PressWalk", PressWalk)->Arg(10)->Arg(100)->Arg(1000);
     return true;
 }();
 

@@ -1,10 +1,12 @@
 // kesta-bench: registers the benchmarks of this folder, runs them with Google Benchmark and ends
 // with a summary of ratios to their references (Summary.cpp).
 //
-// Every benchmark measures real time, since a present may leave work to another process (the X
-// server). Google Benchmark then names a run "BM_x/real_time"; the reporter below drops that
-// suffix so that runs keep the names the summary and the JSON readers expect. Unless given on
-// the command line, each benchmark runs 5 repetitions in random order among the others and only
+// The summary compares medians of real time. A present leaves work to another process (the X
+// server), so its benchmark also runs by real time, which Google Benchmark marks by naming it
+// "BM_x/real_time"; the reporter below drops that suffix so that every run keeps the name the
+// summary and the readers of the JSON output expect. Unless given on
+// the command line, each benchmark runs 9 repetitions of at least 0.2 s in random order among the
+// others, and only
 // their aggregates are reported: the medians of the ratios then come from the same stretch of
 // time on a noisy machine.
 
@@ -76,8 +78,14 @@ private:
         const double ns = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
         if (run.run_type == Run::RT_Iteration) {
             m_repetitions[name].push_back(ns);
+            for (const auto& [counter, value] : run.counters) {
+                m_repetitions[name + ":" + counter].push_back(value.value);
+            }
         } else if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime) {
             m_medians[name] = ns;
+            for (const auto& [counter, value] : run.counters) {
+                m_medians[name + ":" + counter] = value.value;
+            }
         }
     }
 
@@ -127,7 +135,10 @@ int main(int argc, char** argv)
     const std::vector<char*> given(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::vector<std::string> defaults;
     if (!HasFlag(given, "--benchmark_repetitions")) {
-        defaults.emplace_back("--benchmark_repetitions=5");
+        defaults.emplace_back("--benchmark_repetitions=9");
+    }
+    if (!HasFlag(given, "--benchmark_min_time")) {
+        defaults.emplace_back("--benchmark_min_time=0.2");
     }
     if (!HasFlag(given, "--benchmark_report_aggregates_only") &&
         !HasFlag(given, "--benchmark_display_aggregates_only")) {

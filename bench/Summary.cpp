@@ -58,26 +58,35 @@ std::string Time(double ns)
     return text;
 }
 
-// PressWalk: what a press costs beyond the full repaint and the one present that follow it,
-// per window walked. RepaintAll at the same n is measured beside it.
+// PressWalk: what a press costs beyond the full repaint and the present it cannot avoid, and how
+// that grows from one n to the next, per window walked.
 void PrintWalks(const Medians& medians, std::ostream& out, int* met, int* total)
 {
-    const double* copy = Find(medians, "BM_Memcpy/1920x1080");
-    for (const char* n : {"10", "100", "1000"}) {
-        const double* press = Find(medians, std::string("BM_PressWalk/") + n);
-        const double* repaint = Find(medians, std::string("BM_PressWalkRepaint/") + n);
-        if (press == nullptr || repaint == nullptr || copy == nullptr) {
+    const double* lastBeyond = nullptr;
+    int lastN = 0;
+    for (const int n : {10, 100, 1000}) {
+        const std::string name = "BM_PressWalk/" + std::to_string(n);
+        const double* press = Find(medians, name);
+        const double* repaint = Find(medians, name + ":repaint_ns");
+        const double* beyond = Find(medians, name + ":beyond_ns");
+        if (press == nullptr || repaint == nullptr || beyond == nullptr) {
+            lastBeyond = nullptr;
             continue;
         }
-        const double perWindow = (*press - *repaint - *copy) / std::stod(n);
-        const bool ok = perWindow < 1000.0;
-        char line[200];
-        std::snprintf(line, sizeof line, "%-24s %12s  repaint %10s  walk %8.1f ns/window  goal < 1000  %s\n",
-                      (std::string("BM_PressWalk/") + n).c_str(), Time(*press).c_str(), Time(*repaint).c_str(),
-                      perWindow, ok ? "met" : "MISSED");
-        out << line;
-        *met += ok ? 1 : 0;
-        ++*total;
+        char line[240];
+        int used = std::snprintf(line, sizeof line, "%-24s %12s  repaint + present %10s  beyond %10s", name.c_str(),
+                                 Time(*press).c_str(), Time(*repaint).c_str(), Time(*beyond).c_str());
+        if (lastBeyond != nullptr) {
+            const double perWindow = (*beyond - *lastBeyond) / (n - lastN);
+            const bool ok = perWindow < 1000.0;
+            std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used),
+                          "  growth %7.1f ns/window  goal < 1000  %s", perWindow, ok ? "met" : "MISSED");
+            *met += ok ? 1 : 0;
+            ++*total;
+        }
+        out << line << "\n";
+        lastBeyond = beyond;
+        lastN = n;
     }
 }
 

@@ -8,7 +8,8 @@
 
 namespace kesta::bench {
 
-// Medians of real time in nanoseconds, by benchmark name (without aggregate suffix).
+// Medians of real time in nanoseconds, by benchmark name (without aggregate suffix), and of
+// each counter, by "name:counter".
 using Medians = std::map<std::string, double>;
 
 // Prints one line per comparison whose benchmarks ran, with its goal and whether it was met.

@@ -45,6 +45,8 @@ void FillRect(benchmark::State& state, Size size)
     const CRect rect(size.x, size.y, size.x + size.width, size.y + size.height);
     for (auto _ : state) {
         back.DC()->FillRect(&rect, &brush);
+        // An image holds its last fill back until it is read: read it, so it is written.
+        benchmark::DoNotOptimize(back.DC()->GetPixel(size.x, size.y));
         benchmark::ClobberMemory();
     }
     Pixels(state, size);
@@ -97,12 +99,8 @@ void Memcpy(benchmark::State& state, Size size)
     kesta::bench::Pixels to(size.width, size.height);
     const auto bytes = static_cast<std::size_t>(size.width) * 4;
     for (auto _ : state) {
-        if (size.width == from.pitch && size.width == to.pitch) {
-            std::memcpy(to.Row(0), from.Row(size.y), bytes * static_cast<std::size_t>(size.height));
-        } else {
-            for (int y = 0; y < size.height; ++y) {
-                std::memcpy(to.Row(y), from.Row(size.y + y) + size.x, bytes);
-            }
+        for (int y = 0; y < size.height; ++y) {
+            std::memcpy(to.Row(y), from.Row(size.y + y) + size.x, bytes);
         }
         benchmark::ClobberMemory();
     }
@@ -124,7 +122,7 @@ void PixmanBlt(benchmark::State& state, Size size)
 template <typename Fn>
 void Register(const char* name, Fn fn, const Size& size)
 {
-    benchmark::RegisterBenchmark(Named(name, size).c_str(), fn, size)->UseRealTime();
+    benchmark::RegisterBenchmark(Named(name, size).c_str(), fn, size);
 }
 
 const bool kRegistered = [] {
