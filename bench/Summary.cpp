@@ -35,7 +35,8 @@ std::vector<Comparison> Comparisons()
     }
     list.push_back({"BM_DragStep", "BM_Memcpy/1920x1080", 1.15});
     list.push_back({"BM_ShellMoves", "BM_Memcpy/1920x1080", 0});
-    list.push_back({"BM_PresentSDL", "BM_Memcpy/1920x1080", 0});
+    // A present that costs several full-frame copies would be on a slow path.
+    list.push_back({"BM_PresentSDL", "BM_Memcpy/1920x1080", 2.00});
     return list;
 }
 
