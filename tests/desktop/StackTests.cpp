@@ -1,5 +1,7 @@
 // The window stack: raising, the walk down the stack, and what the picture shows meanwhile.
 
+#include <ostream>
+
 #include "DesktopFixture.h"
 
 namespace {
@@ -91,6 +93,11 @@ struct HitCase {
     bool collapsed;
     bool hit;
 };
+
+void PrintTo(const HitCase& c, std::ostream* os)
+{
+    *os << (c.collapsed ? "collapsed" : "expanded") << " +" << c.dx << ",+" << c.dy;
+}
 
 class HitEdges : public DesktopFixture, public ::testing::WithParamInterface<HitCase> {};
 

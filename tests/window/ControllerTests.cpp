@@ -1,6 +1,7 @@
 // What a press hits, and what the window does with presses, drags and releases.
 
 #include <climits>
+#include <ostream>
 
 #include "DesktopFixture.h"
 
@@ -22,6 +23,11 @@ struct PressCase {
     int x, y;
     Outcome outcome;
 };
+
+void PrintTo(const PressCase& c, std::ostream* os)
+{
+    *os << "press at " << c.x << "," << c.y;
+}
 
 class PressOnFirstWindow : public FirstWindow, public ::testing::WithParamInterface<PressCase> {};
 
@@ -121,6 +127,11 @@ struct ResizeCase {
     int releaseX, releaseY;
     int width, height;
 };
+
+void PrintTo(const ResizeCase& c, std::ostream* os)
+{
+    *os << "release at " << c.releaseX << "," << c.releaseY;
+}
 
 class ResizeFirstWindow : public FirstWindow, public ::testing::WithParamInterface<ResizeCase> {};
 
