@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "desktop/Desktop.h"
+#include "fuzz/DesktopChecks.h"
 #include "fuzz/DesktopModel.h"
 #include "fuzz/GuardedScreen.h"
 #include "surface/DC.h"
@@ -19,8 +19,8 @@
 namespace {
 
 // Commands cost up to two screen-sized copies each, so big screens get fewer of them: an
-// input stays within about 2^25 pixels of clearing and presenting (a tenth of a second).
-constexpr long long kPixelBudget = 1LL << 25;
+// input stays within about 2^24 pixels of clearing and presenting.
+constexpr long long kPixelBudget = 1LL << 24;
 constexpr std::size_t kMaxCommands = 1000;
 
 class CRun {
@@ -137,8 +137,8 @@ std::string Describe(const CModelWindow& w)
 
 void CRun::CheckInvariants(int event, int expectedPresents, int presents)
 {
-    if (m_pDesktop->State() != DS_IDLE)
-        Fail(event, "dispatcher not idle after the call");
+    if (const std::string fault = DesktopFault(*m_pDesktop); !fault.empty())
+        Fail(event, fault);
     if (presents != expectedPresents)
         Fail(event, "presented " + std::to_string(presents) + " times, the road makes " +
                         std::to_string(expectedPresents));
@@ -149,27 +149,10 @@ void CRun::CheckInvariants(int event, int expectedPresents, int presents)
     const auto& model = m_model.Windows();
     if (stack.size() != model.size())
         Fail(event, "stack holds " + std::to_string(stack.size()) + " windows, expected " + std::to_string(model.size()));
-    std::set<const void*> seen;
     std::size_t i = 0;
     for (const CWindowController* c : stack) {
         const std::string where = "window " + std::to_string(i) + " from the top: ";
-        if (c == nullptr || c->m_pWindow == nullptr)
-            Fail(event, where + "null controller or window");
-        if (!seen.insert(c).second || !seen.insert(c->m_pWindow).second)
-            Fail(event, where + "controller or window is in the stack twice");
         const CEmulatedWindow& w = *c->m_pWindow;
-        if (c->m_state != CTL_IDLE && c->m_state != CTL_PRESSED)
-            Fail(event, where + "controller state " + std::to_string(c->m_state));
-        if (w.m_state < WST_INACTIVE || w.m_state > WST_RESIZING)
-            Fail(event, where + "window state " + std::to_string(w.m_state) + (w.m_state == WST_CLOSED ? " (closed)" : ""));
-        if ((w.m_state == WST_MOVING || w.m_state == WST_MOVING_COLLAPSED || w.m_state == WST_RESIZING) &&
-            c->m_state != CTL_PRESSED)
-            Fail(event, where + "dragged without a held button");
-        if (w.m_width < 48 || w.m_height < 24)
-            Fail(event, where + "below the minimum size: " + std::to_string(w.m_width) + "x" + std::to_string(w.m_height));
-        if (w.m_titleHeight != 22 || w.m_buttonSize != 16 || w.m_glyphSize != 12 || w.m_pDesktop != m_pDesktop ||
-            c->m_pDesktop != m_pDesktop || w.m_pTargetDC != m_pDesktop->BackBuffer())
-            Fail(event, where + "a member fixed at creation has changed");
         const CModelWindow real{c, c->m_state, w.m_state, w.m_x, w.m_y, w.m_width, w.m_height, model[i].anchorX,
                                 model[i].anchorY};
         if (!(real == model[i]))

@@ -5,66 +5,17 @@
 #include <cstring>
 #include <limits>
 
+#include "fuzz/ByteReader.h"
+
 namespace {
-
-class CReader {
-public:
-    CReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-
-    bool Has(std::size_t n) const { return m_size - m_pos >= n; }
-    // Little-endian unsigned value of n bytes; the caller checked Has(n).
-    std::uint32_t Take(std::size_t n)
-    {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            v |= static_cast<std::uint32_t>(m_data[m_pos + i]) << (8 * i);
-        m_pos += n;
-        return v;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-};
-
-int AsInt32(std::uint32_t v) { return static_cast<int>(static_cast<std::int32_t>(v)); }
-int AsInt16(std::uint32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
-int AsInt8(std::uint32_t v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v)); }
 
 constexpr EReplayOp kOps[7] = {EReplayOp::New,  EReplayOp::Close, EReplayOp::Paint, EReplayOp::Down,
                                EReplayOp::Move, EReplayOp::Up,    EReplayOp::Event};
 
 bool HasPoint(EReplayOp op) { return op == EReplayOp::Down || op == EReplayOp::Move || op == EReplayOp::Up; }
 
-void Put(std::vector<std::uint8_t>* bytes, std::uint32_t v, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        bytes->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 bool FitsInt16(int v) { return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max(); }
 bool FitsInt8(int v) { return v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max(); }
-
-int AnySize(std::uint32_t v)
-{
-    const std::uint64_t c = std::uint64_t{v} * v * v;
-    return 1 + static_cast<int>(c >> 36);
-}
-
-// The smallest u16 that AnySize maps to `size`, or -1.
-long AnySizeCode(int size)
-{
-    std::uint32_t lo = 0, hi = 0xFFFF;
-    while (lo < hi) {
-        const std::uint32_t mid = (lo + hi) / 2;
-        if (AnySize(mid) >= size)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return AnySize(lo) == size ? static_cast<long>(lo) : -1;
-}
 
 const char* OpName(EReplayOp op)
 {
@@ -82,10 +33,30 @@ const char* OpName(EReplayOp op)
 
 } // namespace
 
+int FuzzAnySize(std::uint32_t v)
+{
+    const std::uint64_t c = std::uint64_t{v} * v * v;
+    return 1 + static_cast<int>(c >> 36);
+}
+
+// The smallest u16 that AnySize maps to `size`, or -1.
+long FuzzAnySizeCode(int size)
+{
+    std::uint32_t lo = 0, hi = 0xFFFF;
+    while (lo < hi) {
+        const std::uint32_t mid = (lo + hi) / 2;
+        if (FuzzAnySize(mid) >= size)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return FuzzAnySize(lo) == size ? static_cast<long>(lo) : -1;
+}
+
 CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size)
 {
     CDesktopFuzzInput input;
-    CReader in(data, size);
+    CByteReader in(data, size);
     if (!in.Has(1))
         return input;
     const std::uint32_t flags = in.Take(1);
@@ -95,8 +66,8 @@ CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size)
         const bool small = (flags & 3) == 0;
         const std::uint32_t w = in.Has(2) ? in.Take(2) : 0;
         const std::uint32_t h = in.Has(2) ? in.Take(2) : 0;
-        input.width = small ? 1 + static_cast<int>(w % 360) : AnySize(w);
-        input.height = small ? 1 + static_cast<int>(h % 310) : AnySize(h);
+        input.width = small ? 1 + static_cast<int>(w % 360) : FuzzAnySize(w);
+        input.height = small ? 1 + static_cast<int>(h % 310) : FuzzAnySize(h);
         break;
     }
     case 2: break;
@@ -150,22 +121,22 @@ bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t
         return false;
     if (input.seeded)
         flags |= 4;
-    Put(bytes, flags, 1);
+    PutBytes(bytes, flags, 1);
     if ((flags & 3) == 0) {
-        Put(bytes, static_cast<std::uint32_t>(input.width - 1), 2);
-        Put(bytes, static_cast<std::uint32_t>(input.height - 1), 2);
+        PutBytes(bytes, static_cast<std::uint32_t>(input.width - 1), 2);
+        PutBytes(bytes, static_cast<std::uint32_t>(input.height - 1), 2);
     } else if ((flags & 3) == 1) {
-        const long w = AnySizeCode(input.width), h = AnySizeCode(input.height);
+        const long w = FuzzAnySizeCode(input.width), h = FuzzAnySizeCode(input.height);
         if (w < 0 || h < 0)
             return false;
-        Put(bytes, static_cast<std::uint32_t>(w), 2);
-        Put(bytes, static_cast<std::uint32_t>(h), 2);
+        PutBytes(bytes, static_cast<std::uint32_t>(w), 2);
+        PutBytes(bytes, static_cast<std::uint32_t>(h), 2);
     }
     if (input.seeded) {
         if ((input.cascade & 1) != 0)
             return false;
-        Put(bytes, static_cast<std::uint32_t>(input.cascade), 4);
-        Put(bytes, input.randState, 4);
+        PutBytes(bytes, static_cast<std::uint32_t>(input.cascade), 4);
+        PutBytes(bytes, input.randState, 4);
     }
     for (const CReplayCommand& c : input.commands) {
         const auto code = static_cast<std::uint32_t>(c.op);
@@ -175,15 +146,15 @@ bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t
                 return false;
             const bool wide = !FitsInt16(c.a) || !FitsInt16(c.b);
             const std::size_t n = wide ? 4 : 2;
-            Put(bytes, code | (wide ? 0x80u : 0u), 1);
-            Put(bytes, static_cast<std::uint32_t>(c.a), n);
-            Put(bytes, static_cast<std::uint32_t>(c.b), n);
+            PutBytes(bytes, code | (wide ? 0x80u : 0u), 1);
+            PutBytes(bytes, static_cast<std::uint32_t>(c.a), n);
+            PutBytes(bytes, static_cast<std::uint32_t>(c.b), n);
         } else if (c.op == EReplayOp::Event) {
             const bool wide = !FitsInt8(c.a);
-            Put(bytes, code | (wide ? 0x80u : 0u), 1);
-            Put(bytes, static_cast<std::uint32_t>(c.a), wide ? 4 : 1);
+            PutBytes(bytes, code | (wide ? 0x80u : 0u), 1);
+            PutBytes(bytes, static_cast<std::uint32_t>(c.a), wide ? 4 : 1);
         } else {
-            Put(bytes, code, 1);
+            PutBytes(bytes, code, 1);
         }
     }
     return true;

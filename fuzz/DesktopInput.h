@@ -35,6 +35,11 @@ struct CDesktopFuzzInput {
     std::vector<CReplayCommand> commands; // line = index + 1
 };
 
+// A screen side of 1..4096 from a u16, small sides more often; and the smallest u16 that
+// gives `size` (-1 for none).
+int FuzzAnySize(std::uint32_t v);
+long FuzzAnySizeCode(int size);
+
 CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size);
 
 // Bytes that decode to `input`; false when a size or an operand has no byte form.

@@ -1,10 +1,13 @@
 // kesta-fuzz-replay: runs saved fuzz inputs without libFuzzer, so a plain or sanitizer build
 // reproduces a finding, and turns inputs into scripts and back.
 //
-//   kesta-fuzz-replay FILE|DIR...            run each input (every file of a directory); a
-//                                            file ending in .kesta is read as a script
-//   kesta-fuzz-replay --print FILE           the input as a script
-//   kesta-fuzz-replay --encode SCRIPT OUT    the script as an input file
+//   kesta-fuzz-replay [--shell] FILE|DIR...           run each input (every file of a
+//                                                     directory); a file ending in .kesta or
+//                                                     .kshell is read as a script
+//   kesta-fuzz-replay [--shell] --print FILE          the input as a script
+//   kesta-fuzz-replay [--shell] --encode SCRIPT OUT   the script as an input file
+//
+// Inputs are the desktop target's, or with --shell the shell target's.
 //
 // A broken invariant aborts with a message naming the command; exit 0 means all inputs ran.
 
@@ -18,6 +21,10 @@
 
 #include "fuzz/DesktopHarness.h"
 #include "fuzz/DesktopInput.h"
+#include "fuzz/ShellInput.h"
+#ifdef KESTA_FUZZ_SHELL
+#include "fuzz/ShellHarness.h"
+#endif
 
 namespace {
 
@@ -38,16 +45,59 @@ bool ReadFile(const fs::path& path, std::string* out)
     return ok;
 }
 
-CDesktopFuzzInput Decode(const std::string& bytes)
+bool g_shell = false;
+
+const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+
+std::string PrintBytes(const std::string& bytes)
 {
-    return DecodeDesktopInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return g_shell ? ShellInputScript(DecodeShellInput(Bytes(bytes), bytes.size()))
+                   : DesktopInputScript(DecodeDesktopInput(Bytes(bytes), bytes.size()));
+}
+
+bool EncodeScript(const std::string& text, std::vector<std::uint8_t>* bytes, std::string* error)
+{
+    if (g_shell) {
+        CShellFuzzInput input;
+        if (!ParseShellInputScript(text, &input, error))
+            return false;
+        *error = "size or operand has no byte form";
+        return EncodeShellInput(input, bytes);
+    }
+    CDesktopFuzzInput input;
+    if (!ParseDesktopInputScript(text, &input, error))
+        return false;
+    *error = "size or operand has no byte form";
+    return EncodeDesktopInput(input, bytes);
+}
+
+// Runs bytes, or a script when `script` is set; false with *error for a bad script.
+bool RunOne(const std::string& content, bool script, std::string* error)
+{
+    if (g_shell) {
+#ifdef KESTA_FUZZ_SHELL
+        CShellFuzzInput input = DecodeShellInput(Bytes(content), content.size());
+        if (script && !ParseShellInputScript(content, &input, error))
+            return false;
+        RunShellInput(input);
+        return true;
+#else
+        *error = "this build has no shell";
+        return false;
+#endif
+    }
+    CDesktopFuzzInput input = DecodeDesktopInput(Bytes(content), content.size());
+    if (script && !ParseDesktopInputScript(content, &input, error))
+        return false;
+    RunDesktopInput(input);
+    return true;
 }
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kesta-fuzz-replay FILE|DIR...\n"
-                         "       kesta-fuzz-replay --print FILE\n"
-                         "       kesta-fuzz-replay --encode SCRIPT OUT\n");
+    std::fprintf(stderr, "usage: kesta-fuzz-replay [--shell] FILE|DIR...\n"
+                         "       kesta-fuzz-replay [--shell] --print FILE\n"
+                         "       kesta-fuzz-replay [--shell] --encode SCRIPT OUT\n");
     return 2;
 }
 
@@ -58,7 +108,7 @@ int Print(const char* file)
         std::fprintf(stderr, "kesta-fuzz-replay: cannot read %s\n", file);
         return 1;
     }
-    std::fputs(DesktopInputScript(Decode(bytes)).c_str(), stdout);
+    std::fputs(PrintBytes(bytes).c_str(), stdout);
     return 0;
 }
 
@@ -69,15 +119,10 @@ int Encode(const char* script, const char* out)
         std::fprintf(stderr, "kesta-fuzz-replay: cannot read %s\n", script);
         return 1;
     }
-    CDesktopFuzzInput input;
     std::string error;
     std::vector<std::uint8_t> bytes;
-    if (!ParseDesktopInputScript(text, &input, &error)) {
+    if (!EncodeScript(text, &bytes, &error)) {
         std::fprintf(stderr, "kesta-fuzz-replay: %s: %s\n", script, error.c_str());
-        return 2;
-    }
-    if (!EncodeDesktopInput(input, &bytes)) {
-        std::fprintf(stderr, "kesta-fuzz-replay: %s: size or operand has no byte form\n", script);
         return 2;
     }
     std::ofstream file(out, std::ios::binary);
@@ -112,17 +157,12 @@ int Run(const std::vector<std::string_view>& args)
             return 1;
         }
         std::fprintf(stderr, "%s\n", file.c_str());
-        if (file.extension() != ".kesta") {
-            RunDesktopInput(Decode(bytes));
-            continue;
-        }
-        CDesktopFuzzInput input;
+        const bool script = file.extension() == ".kesta" || file.extension() == ".kshell";
         std::string error;
-        if (!ParseDesktopInputScript(bytes, &input, &error)) {
+        if (!RunOne(bytes, script, &error)) {
             std::fprintf(stderr, "kesta-fuzz-replay: %s: %s\n", file.c_str(), error.c_str());
             return 2;
         }
-        RunDesktopInput(input);
     }
     std::printf("%zu inputs ran\n", files.size());
     return 0;
@@ -132,7 +172,12 @@ int Run(const std::vector<std::string_view>& args)
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--shell") {
+        g_shell = true;
+        args.erase(args.begin());
+        ++argv;
+    }
     if (args.empty())
         return Usage();
     if (args[0] == "--print")

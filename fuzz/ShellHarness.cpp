@@ -1,0 +1,167 @@
+#include "fuzz/ShellHarness.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/EmulatorApp.h"
+#include "app/MainFrame.h"
+#include "app/Resource.h"
+#include "fuzz/DesktopChecks.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "window/Events.h"
+#include "window/WindowController.h"
+
+namespace {
+
+// Every step may repaint the whole display, so big displays get fewer steps.
+constexpr long long kPixelBudget = 1LL << 24;
+constexpr std::size_t kMaxSteps = 400;
+// Where the view's client area starts in the frame: below the menu bar, inside the edge.
+constexpr int kViewX = 2;
+constexpr int kViewY = 19 + 2;
+
+class CShellRun {
+public:
+    explicit CShellRun(const CShellFuzzInput& input);
+    void Run();
+
+private:
+    void Idle();
+    void Perform(const CShellStep& s);
+    void Check();
+    int Target(bool other) const;
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    const CShellFuzzInput& m_input;
+    kesta::HeadlessBackend m_backend;
+    std::unique_ptr<CEmulatorApp> m_app;
+    int m_frame = 0;
+    const CDesktop* m_desktop = nullptr;
+    std::size_t m_count = 0;
+    std::size_t m_next = 0;
+    bool m_releaseCtrlF4 = false; // Ctrl (and Shift) go up once the F4 has been handled
+    bool m_shift = false;
+};
+
+CShellRun::CShellRun(const CShellFuzzInput& input) : m_input(input), m_backend(input.width, input.height)
+{
+    const long long area = static_cast<long long>(input.width) * input.height;
+    m_count = std::min({input.steps.size(), kMaxSteps, static_cast<std::size_t>(std::max(8LL, kPixelBudget / area))});
+}
+
+void CShellRun::Run()
+{
+    g_mouseX = g_mouseY = 0;
+    g_cascadeX = g_cascadeY = 10;
+    g_randState = 1;
+    m_app = std::make_unique<CEmulatorApp>();
+    if (!AfxWinInit(&m_backend, &KestaResources()) || !m_app->InitInstance())
+        Fail("the program did not start");
+    m_frame = m_backend.Windows().front();
+    m_backend.AtIdle([this] { Idle(); });
+    int exitCode = 0;
+    if (AfxPumpUntilIdle(&exitCode)) {
+        Check();
+        for (int vk : {VK_CONTROL, VK_SHIFT, VK_MENU})
+            if (m_backend.IsKeyDown(vk))
+                m_backend.KeyUp(vk);
+        m_backend.Chord(kesta::MOD_ALT, 'X');
+        if (AfxPumpUntilIdle(&exitCode))
+            Fail("E&xit did not end the program");
+    }
+    if (AfxGetMainWnd() != nullptr)
+        Fail("the main frame outlived the end of the program");
+    AfxWinTerm();
+    m_app.reset();
+}
+
+// One step each time the program waits for input, inside the About box's loop too.
+void CShellRun::Idle()
+{
+    Check();
+    if (m_releaseCtrlF4) {
+        m_releaseCtrlF4 = false;
+        if (m_shift)
+            m_backend.KeyUp(VK_SHIFT);
+        m_backend.KeyUp(VK_CONTROL);
+    } else if (m_next < m_count) {
+        Perform(m_input.steps[m_next++]);
+    } else {
+        return; // no more input: the loops run dry and end
+    }
+    m_backend.AtIdle([this] { Idle(); });
+}
+
+int CShellRun::Target(bool other) const
+{
+    if (other)
+        for (int id : m_backend.Windows())
+            if (id != m_frame)
+                return id;
+    return m_frame;
+}
+
+void CShellRun::Perform(const CShellStep& s)
+{
+    switch (s.op) {
+    case EShellOp::New: m_backend.Chord(kesta::MOD_ALT, 'N'); break;
+    case EShellOp::About: m_backend.Chord(kesta::MOD_ALT, 'A'); break;
+    case EShellOp::Exit: m_backend.Chord(kesta::MOD_ALT, 'X'); break;
+    case EShellOp::CtrlF4:
+        m_backend.KeyDown(VK_CONTROL);
+        if (s.variant)
+            m_backend.KeyDown(VK_SHIFT);
+        m_backend.KeyDown(VK_F4);
+        m_backend.KeyUp(VK_F4);
+        m_releaseCtrlF4 = true;
+        m_shift = s.variant;
+        break;
+    case EShellOp::Chord: m_backend.Chord(static_cast<unsigned>(s.v[1]), s.v[0]); break;
+    case EShellOp::KeyDown: m_backend.KeyDown(s.v[0]); break;
+    case EShellOp::KeyUp: m_backend.KeyUp(s.v[0]); break;
+    case EShellOp::KeyState: m_backend.SetKeyState(s.v[0], s.variant); break;
+    case EShellOp::Move: m_backend.MouseMove(Target(s.variant), s.v[0], s.v[1]); break;
+    case EShellOp::Down: m_backend.MouseDown(Target(s.variant), s.v[0], s.v[1], s.v[2], s.v[3]); break;
+    case EShellOp::Up: m_backend.MouseUp(Target(s.variant), s.v[0], s.v[1], s.v[2]); break;
+    case EShellOp::Display: m_backend.SetDisplaySize(s.v[0], s.v[1]); break;
+    case EShellOp::Drag:
+        m_backend.MouseDown(m_frame, s.v[0] + kViewX, s.v[1] + kViewY);
+        m_backend.MouseMove(m_frame, s.v[2] + kViewX, s.v[3] + kViewY);
+        m_backend.MouseUp(m_frame, s.v[2] + kViewX, s.v[3] + kViewY);
+        break;
+    }
+}
+
+void CShellRun::Check()
+{
+    const auto* frame = static_cast<const CMainFrame*>(AfxGetMainWnd());
+    if (frame == nullptr || !m_backend.Exists(m_frame))
+        Fail("the main frame is gone while the program runs");
+    if (m_backend.Windows().size() > 2)
+        Fail(std::to_string(m_backend.Windows().size()) + " top-level windows: more than the frame and one About box");
+    const CDesktop* desktop = frame->Desktop();
+    if (m_desktop != nullptr && desktop != m_desktop)
+        Fail("the desktop was replaced or lost");
+    m_desktop = desktop;
+    if (desktop != nullptr)
+        if (const std::string fault = DesktopFault(*desktop); !fault.empty())
+            Fail(fault);
+}
+
+void CShellRun::Fail(const std::string& what) const
+{
+    const std::string step = m_next == 0 ? "start" : ShellStepText(m_input.steps[m_next - 1]);
+    std::fprintf(stderr, "kesta-fuzz: after step %zu (%s): %s\n", m_next, step.c_str(), what.c_str());
+    std::abort();
+}
+
+} // namespace
+
+void RunShellInput(const CShellFuzzInput& input)
+{
+    CShellRun run(input);
+    run.Run();
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Runs one shell fuzz input: the whole program on the headless backend, from InitInstance to
+// "E&xit", with the input's steps given as user input one at a time, each when the program
+// waits for input (so steps also reach the About box's modal loop). Before every step the
+// desktop's invariants are checked, and at most one About box may be open; at the end the
+// keys are let go and Alt+X must end the program. A broken rule aborts with a message.
+
+#include "fuzz/ShellInput.h"
+
+void RunShellInput(const CShellFuzzInput& input);
