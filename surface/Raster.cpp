@@ -41,10 +41,12 @@ std::int64_t Sign(std::int64_t v) { return v < 0 ? -1 : 1; }
     }
 }
 
-// Rows at least this wide are filled with the processor's string store where there is one
-// (as fast as memset there), or copied from the first row filled, which runs at memset speed.
+// Rows of a fill at least kLongRow wide are filled with the processor's string store where there
+// is one (faster than memset there); rows from kCopiedRow on are copied from the first row, which
+// runs at memset speed; narrower rows are filled in place, cheaper than a call per row.
 // Sanitizer builds keep to plain C++, whose stores they check.
 constexpr std::int64_t kLongRow = 512;
+constexpr std::int64_t kCopiedRow = 64;
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -117,6 +119,37 @@ std::int64_t FirstTrue(std::int64_t lo, std::int64_t hi, Pred pred)
     return lo;
 }
 
+// Four pixels, moved as one 16-byte register.
+typedef std::uint32_t Quad __attribute__((vector_size(16)));
+
+// Copies one row. A long row between different images goes 64 bytes a turn to 16-byte aligned
+// destinations, which beats memcpy at these lengths when the rows come from memory rather than
+// from the cache; anything shorter, or that may overlap, goes with memmove.
+[[gnu::always_inline]] inline void CopyRow(std::uint32_t* out, const std::uint32_t* in, std::int64_t count,
+                                            bool distinct)
+{
+    if (!distinct || count < kLongRow) {
+        std::memmove(out, in, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+        return;
+    }
+    std::int64_t i = 0;
+    for (; reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) {
+        out[i] = in[i];
+    }
+    for (; i + 16 <= count; i += 16) {
+        Quad a, b, c, d;
+        std::memcpy(&a, in + i, sizeof a);
+        std::memcpy(&b, in + i + 4, sizeof b);
+        std::memcpy(&c, in + i + 8, sizeof c);
+        std::memcpy(&d, in + i + 12, sizeof d);
+        std::memcpy(out + i, &a, sizeof a);
+        std::memcpy(out + i + 4, &b, sizeof b);
+        std::memcpy(out + i + 8, &c, sizeof c);
+        std::memcpy(out + i + 12, &d, sizeof d);
+    }
+    std::memcpy(out + i, in + i, static_cast<std::size_t>(count - i) * sizeof(std::uint32_t));
+}
+
 } // namespace
 
 void FillBox(const Plane& plane, const Box& box, std::uint32_t pixel)
@@ -133,6 +166,15 @@ void FillBox(const Plane& plane, const Box& box, std::uint32_t pixel)
         for (std::int64_t y = clip.y0 + 1; y < clip.y1; ++y) {
             row += plane.pitch;
             FillLongRow(row, width, pixel, first);
+        }
+        return;
+    }
+    if (width >= kCopiedRow) {
+        const std::uint32_t* first = row;
+        FillRow(row, width, pixel);
+        for (std::int64_t y = clip.y0 + 1; y < clip.y1; ++y) {
+            row += plane.pitch;
+            std::memcpy(row, first, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
         }
         return;
     }
@@ -264,8 +306,9 @@ void CopyBox(const Plane& to, const Box& dst, const Plane& from, std::int64_t sx
         const std::ptrdiff_t inStep = upwards ? -from.pitch : from.pitch;
         std::uint32_t* out = to.At(clip.x0, clip.y0 + first);
         const std::uint32_t* in = from.At(sx, sy + first);
+        const bool distinct = to.data != from.data;
         for (std::int64_t k = 0; k < height; ++k, out += outStep, in += inStep) {
-            std::memmove(out, in, bytes(width));
+            CopyRow(out, in, width, distinct);
         }
         return;
     }
