@@ -1,7 +1,7 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run    install what is missing, build, start Kesta
 #   make test   install what is missing, build, run every test (plain and sanitizer builds)
-.PHONY: run test deps build build-asan test-plain test-asan demo clean
+.PHONY: run test deps build build-asan build-fuzz test-plain test-asan fuzz-smoke demo clean
 
 deps:
 	@bash scripts/deps.sh
@@ -13,6 +13,10 @@ build: deps
 build-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
+
+build-fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
 
 # Without a display (no DISPLAY or WAYLAND_DISPLAY) there is nothing to show Kesta on: the
 # desktop is replayed from the example script into a PNG instead.
@@ -31,7 +35,11 @@ test-plain: build
 test-asan: build-asan
 	ctest --preset asan
 
-test: test-plain test-asan
+# Each fuzz target for a bounded time on its seeds and saved findings, about a minute in all.
+fuzz-smoke: build-fuzz
+	bash fuzz/smoke.sh
+
+test: test-plain test-asan fuzz-smoke
 
 clean:
 	rm -rf build build-asan build-fuzz
