@@ -43,6 +43,7 @@ private:
     CDC* m_pScreenDC = nullptr;
     CDesktop* m_pDesktop = nullptr;
     CDesktopModel m_model;
+    std::vector<std::uint32_t> m_backBuffer;
     std::size_t m_index = 0;
 };
 
@@ -144,6 +145,16 @@ void CRun::CheckInvariants(int event, int expectedPresents, int presents)
                         std::to_string(expectedPresents));
     if (!m_screen.GuardIntact())
         Fail(event, "a pixel beside the screen was written");
+    // Every road that presents ends with its presentation, so the screen then shows the back
+    // buffer as it is.
+    if (presents > 0) {
+        int w = 0, h = 0;
+        if (!ReadSurfacePixels(m_pDesktop->BackBuffer()->GetSafeHdc(), &w, &h, &m_backBuffer) ||
+            w != m_input.width || h != m_input.height)
+            Fail(event, "the back buffer cannot be read or has the wrong size");
+        if (!m_screen.Shows(m_backBuffer))
+            Fail(event, "the screen does not show the back buffer after a presentation");
+    }
 
     const auto& stack = m_pDesktop->Windows();
     const auto& model = m_model.Windows();

@@ -35,6 +35,18 @@ public:
 
     std::uint32_t& Pixel(int x, int y) { return Row(y)[x]; }
 
+    // Whether the screen holds exactly `pixels` (row after row, no padding).
+    bool Shows(const std::vector<std::uint32_t>& pixels)
+    {
+        const auto w = static_cast<std::size_t>(target.width);
+        if (pixels.size() != w * static_cast<std::size_t>(target.height))
+            return false;
+        for (int y = 0; y < target.height; ++y)
+            if (!std::equal(Row(y), Row(y) + w, pixels.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(y))))
+                return false;
+        return true;
+    }
+
     // The guard runs as one stretch above the screen, one below, and one between the end of
     // each row and the start of the next.
     bool GuardIntact()
