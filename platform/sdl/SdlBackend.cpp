@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace kesta {
 
@@ -42,6 +43,15 @@ bool SdlBackend::Start(std::string* error)
         return false;
     }
     m_started = true;
+    // Without a display SDL falls back on drivers that draw nowhere; a program nobody can see
+    // would then run on for ever. They serve only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        *error = "no display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
+        return false;
+    }
     // There is no text entry, and with text input on Alt+N also produces a text event.
     SDL_StopTextInput();
     return true;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -293,6 +294,20 @@ TEST_F(SdlBackendTest, KeyboardFollowsFocusAndAGoneWindowLeavesNoEvents)
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].window, frame);
     EXPECT_EQ(second[0].key, VK_ESCAPE);
+}
+
+// Without a display SDL would pick a driver that draws nowhere, and kesta would run unseen.
+TEST(SdlBackendWithoutDisplay, IsRefusedUnlessTheInvisibleDriverIsAskedFor)
+{
+    if (access("/dev/dri", F_OK) == 0)
+        GTEST_SKIP() << "a direct-rendering device could serve as a display here";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(kesta::CreateSdlBackend(), nullptr);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_NE(kesta::CreateSdlBackend(), nullptr);
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 } // namespace
