@@ -33,6 +33,8 @@ private:
     void Perform(const CShellStep& s);
     void Check();
     int Target(bool other) const;
+    void ExpectPointer(int x, int y);
+    void Press(int window, int x, int y, int button, int clicks);
     [[noreturn]] void Fail(const std::string& what) const;
 
     const CShellFuzzInput& m_input;
@@ -44,6 +46,9 @@ private:
     std::size_t m_next = 0;
     bool m_releaseCtrlF4 = false; // Ctrl (and Shift) go up once the F4 has been handled
     bool m_shift = false;
+    unsigned m_buttons = 0; // held mouse buttons, one bit each
+    bool m_expectPointer = false; // the step ended over the view: the desktop got that point
+    int m_pointerX = 0, m_pointerY = 0;
 };
 
 CShellRun::CShellRun(const CShellFuzzInput& input) : m_input(input), m_backend(input.width, input.height)
@@ -104,6 +109,28 @@ int CShellRun::Target(bool other) const
     return m_frame;
 }
 
+// A pointer event over the view reaches the desktop with the view's coordinates, when there
+// is a desktop and no About box holds the input.
+void CShellRun::ExpectPointer(int x, int y)
+{
+    const kesta::BackendRect frame = m_backend.GetWindowRect(m_frame);
+    const int viewWidth = frame.width - 2 * kViewX, viewHeight = frame.height - kViewY - kViewX;
+    const auto* mainFrame = static_cast<const CMainFrame*>(AfxGetMainWnd());
+    m_expectPointer = mainFrame != nullptr && mainFrame->Desktop() != nullptr && m_backend.Windows().size() == 1 &&
+                      x >= 0 && y >= 0 && x < viewWidth && y < viewHeight;
+    m_pointerX = x;
+    m_pointerY = y;
+}
+
+// A mouse cannot press a button that is already down: the release comes first.
+void CShellRun::Press(int window, int x, int y, int button, int clicks)
+{
+    if ((m_buttons & (1u << button)) != 0)
+        m_backend.MouseUp(window, x, y, button);
+    m_backend.MouseDown(window, x, y, button, clicks);
+    m_buttons |= 1u << button;
+}
+
 void CShellRun::Perform(const CShellStep& s)
 {
     switch (s.op) {
@@ -123,14 +150,27 @@ void CShellRun::Perform(const CShellStep& s)
     case EShellOp::KeyDown: m_backend.KeyDown(s.v[0]); break;
     case EShellOp::KeyUp: m_backend.KeyUp(s.v[0]); break;
     case EShellOp::KeyState: m_backend.SetKeyState(s.v[0], s.variant); break;
-    case EShellOp::Move: m_backend.MouseMove(Target(s.variant), s.v[0], s.v[1]); break;
-    case EShellOp::Down: m_backend.MouseDown(Target(s.variant), s.v[0], s.v[1], s.v[2], s.v[3]); break;
-    case EShellOp::Up: m_backend.MouseUp(Target(s.variant), s.v[0], s.v[1], s.v[2]); break;
+    case EShellOp::Move:
+        m_backend.MouseMove(Target(s.variant), s.v[0], s.v[1]);
+        if (!s.variant)
+            ExpectPointer(s.v[0] - kViewX, s.v[1] - kViewY);
+        break;
+    case EShellOp::Down:
+        Press(Target(s.variant), s.v[0], s.v[1], s.v[2], s.v[3]);
+        break;
+    case EShellOp::Up:
+        m_backend.MouseUp(Target(s.variant), s.v[0], s.v[1], s.v[2]);
+        m_buttons &= ~(1u << s.v[2]);
+        if (!s.variant && s.v[2] == kesta::BUTTON_LEFT)
+            ExpectPointer(s.v[0] - kViewX, s.v[1] - kViewY);
+        break;
     case EShellOp::Display: m_backend.SetDisplaySize(s.v[0], s.v[1]); break;
     case EShellOp::Drag:
-        m_backend.MouseDown(m_frame, s.v[0] + kViewX, s.v[1] + kViewY);
+        Press(m_frame, s.v[0] + kViewX, s.v[1] + kViewY, kesta::BUTTON_LEFT, 1);
         m_backend.MouseMove(m_frame, s.v[2] + kViewX, s.v[3] + kViewY);
         m_backend.MouseUp(m_frame, s.v[2] + kViewX, s.v[3] + kViewY);
+        m_buttons &= ~(1u << kesta::BUTTON_LEFT);
+        ExpectPointer(s.v[2], s.v[3]);
         break;
     }
 }
@@ -146,6 +186,10 @@ void CShellRun::Check()
     if (m_desktop != nullptr && desktop != m_desktop)
         Fail("the desktop was replaced or lost");
     m_desktop = desktop;
+    if (m_expectPointer && (g_mouseX != m_pointerX || g_mouseY != m_pointerY))
+        Fail("the desktop saw the pointer at (" + std::to_string(g_mouseX) + ", " + std::to_string(g_mouseY) +
+             "), the view's point is (" + std::to_string(m_pointerX) + ", " + std::to_string(m_pointerY) + ")");
+    m_expectPointer = false;
     if (desktop != nullptr)
         if (const std::string fault = DesktopFault(*desktop); !fault.empty())
             Fail(fault);
