@@ -169,6 +169,19 @@ TEST_F(KestaE2E, CtrlF4ClosesTheTopWindowAndF4AloneDoesNot)
         << m_kesta.Error();
 }
 
+TEST_F(KestaE2E, HoldingCtrlF4ClosesOneWindowPerRepeat)
+{
+    ThreeWindows();
+    // The X server repeats a held key; every repeat is a key-down of its own.
+    ASSERT_TRUE(m_kesta.X().Xdotool({"keydown", "ctrl", "keydown", "F4"}));
+    bool allGone =
+        m_kesta.WaitProbes({{kPlace1 + 100, kPlace1 + 100, kWhite}, {kPlace2 + 100, kPlace2 + 100, kWhite},
+                               {kPlace3 + 100, kPlace3 + 100, kWhite}},
+            "all-closed");
+    ASSERT_TRUE(m_kesta.X().Xdotool({"keyup", "F4", "keyup", "ctrl"}));
+    ASSERT_TRUE(allGone) << m_kesta.Error();
+}
+
 TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt)
 {
     NewWindow(kPlace1, kClient1);
