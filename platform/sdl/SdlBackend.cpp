@@ -177,9 +177,9 @@ bool SdlBackend::RefreshPixels(Window& w)
         return false;
     }
     w.surface = surface;
-    // SDL_PIXELFORMAT_RGB888 is SDL's name for 0x00RRGGBB in a 32-bit word.
-    w.direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-        surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    // SDL_PIXELFORMAT_RGB888 is SDL's name for 0x00RRGGBB in a 32-bit word. A surface with alpha
+    // goes through the shadow image, whose copy makes every pixel opaque.
+    w.direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
     if (w.direct && surface->pitch % 4 == 0) {
         w.shadow.clear();
         w.shadow.shrink_to_fit();

@@ -13,6 +13,8 @@
 // - SDL's mouse auto-capture stays on: a release outside the window still arrives, with a
 //   position outside it, and SDL's idea of the buttons stays right.
 // - Modality and focus are the framework's; SDL only gets hints.
+// - Without a display SDL would fall back on a driver that draws nowhere; that counts as no
+//   display unless SDL_VIDEODRIVER asks for it (SdlX11.cpp has the one X error it filters).
 
 #include <SDL.h>
 #include <SDL_ttf.h>
