@@ -267,6 +267,35 @@ TEST_F(KestaE2E, MenuBarItemsWorkWithTheMouse)
     EXPECT_EQ(*status, 0) << "see " << m_kesta.Folder() << "/kesta.log";
 }
 
+TEST_F(KestaE2E, F10AndALoneAltPutTheMenuBarUnderKeyboardControl)
+{
+    const int menuY = -m_kesta.MenuBarHeight() / 2;
+    const Rgb highlight = MakeRgb(0, 0, 128);
+    ASSERT_TRUE(m_kesta.Key("F10"));
+    // The first item, "Exit", is highlighted; Right moves to "New window" and Return chooses it.
+    ASSERT_TRUE(m_kesta.WaitProbes({{1, menuY, highlight}}, "f10")) << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.Key("Right"));
+    ASSERT_TRUE(m_kesta.Key("Return"));
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "new-window"))
+        << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.WaitProbes({{1, menuY, kMenuBarFace}}, "bar-released")) << m_kesta.Error();
+    // A lone Alt does the same; Left from the first item wraps to "About".
+    ASSERT_TRUE(m_kesta.Key("alt"));
+    ASSERT_TRUE(m_kesta.WaitProbes({{1, menuY, highlight}}, "alt")) << m_kesta.Error();
+    const int cx = m_width / 2;
+    const int cy = m_height / 2;
+    Shot before = m_kesta.Grab();
+    ASSERT_TRUE(m_kesta.Key("Left"));
+    ASSERT_TRUE(m_kesta.Key("Return"));
+    ASSERT_TRUE(
+        m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, "about-open"))
+        << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.Key("Escape"));
+    ASSERT_TRUE(
+        m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) == before.At(cx, cy); }, "about-closed"))
+        << m_kesta.Error();
+}
+
 TEST_F(KestaE2E, AltXEndsTheProgramWithStatusZero)
 {
     NewWindow(kPlace1, kClient1);
