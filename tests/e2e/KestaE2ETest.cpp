@@ -296,6 +296,21 @@ TEST_F(KestaE2E, F10AndALoneAltPutTheMenuBarUnderKeyboardControl)
         << m_kesta.Error();
 }
 
+TEST_F(KestaE2E, ResizedFrameGoesOnWithItsNewPixels)
+{
+    NewWindow(kPlace1, kClient1);
+    // As a window manager would: the frame gets a new size from outside.
+    ASSERT_TRUE(m_kesta.X().Xdotool({"search", "--name", "^Kesta$", "windowsize", "%@", "900", "700"}));
+    const int bottom = 700 - m_kesta.MenuBarHeight();
+    ASSERT_TRUE(m_kesta.WaitProbes(
+        {{950, 300, kBlack}, {899, bottom - 1, kWhite}, {899, -10, kMenuBarFace}}, "resized"))
+        << m_kesta.Error();
+    NewWindow(kPlace2, kClient2);
+    ASSERT_TRUE(m_kesta.WaitProbes(
+        {{kPlace1 + 2, kPlace1 + 24, kClient1}, {899, bottom - 1, kWhite}}, "after-resize"))
+        << m_kesta.Error();
+}
+
 TEST_F(KestaE2E, AltXEndsTheProgramWithStatusZero)
 {
     NewWindow(kPlace1, kClient1);
