@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/e2e/KestaSession.h"
 
 namespace e2e {
@@ -55,6 +58,50 @@ protected:
         NewWindow(kPlace2, kClient2);
         NewWindow(kPlace3, kClient3);
     }
+
+    // Screen pixels, both ends included.
+    struct Area {
+        int left, top, right, bottom;
+    };
+
+    // Waits for the About box over the picture `before` and gives the screen area it covers.
+    void WaitAboutOpen(const Shot& before, Area* box)
+    {
+        const int cx = m_width / 2;
+        const int cy = m_height / 2;
+        Shot open;
+        ASSERT_TRUE(m_kesta.WaitScreen(
+            [&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, "about-open", 10s, &open))
+            << m_kesta.Error();
+        *box = Area {m_width, m_height, -1, -1};
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                if (open.At(x, y) != before.At(x, y)) {
+                    box->left = std::min(box->left, x);
+                    box->right = std::max(box->right, x);
+                    box->top = std::min(box->top, y);
+                    box->bottom = std::max(box->bottom, y);
+                }
+        m_kesta.Save(open, "about");
+    }
+
+    // Waits until the picture `before` is back where the box was.
+    void WaitAboutClosed(const Shot& before, const Area& box)
+    {
+        ASSERT_TRUE(m_kesta.WaitScreen(
+            [&](const Shot& s) {
+                for (int y = box.top; y <= box.bottom; y += 7)
+                    for (int x = box.left; x <= box.right; x += 7)
+                        if (s.At(x, y) != before.At(x, y))
+                            return false;
+                return true;
+            },
+            "about-closed"))
+            << m_kesta.Error();
+    }
+
+    // A click at a screen position.
+    bool ClickScreen(int x, int y) { return m_kesta.Click(x, y - m_kesta.MenuBarHeight()); }
 
     int m_width;
     int m_height;
@@ -187,26 +234,14 @@ TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt)
     NewWindow(kPlace1, kClient1);
     Shot before = m_kesta.Grab();
     ASSERT_TRUE(m_kesta.Key("alt+a"));
-    const int cx = kScreenWidth / 2;
-    const int cy = kScreenHeight / 2;
-    Shot open;
-    ASSERT_TRUE(m_kesta.WaitScreen(
-        [&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, "about-open", 10s, &open))
-        << m_kesta.Error();
+    Area box;
+    ASSERT_NO_FATAL_FAILURE(WaitAboutOpen(before, &box));
     // The box is centred over the frame, which covers the screen.
-    int left = kScreenWidth, right = -1, top = kScreenHeight, bottom = -1;
-    for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x)
-            if (open.At(x, y) != before.At(x, y)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    m_kesta.Save(open, "about");
-    EXPECT_NEAR((left + right + 1) / 2.0, cx, 1.0) << "box from x " << left << " to " << right;
-    EXPECT_NEAR((top + bottom + 1) / 2.0, cy, 1.0) << "box from y " << top << " to " << bottom;
-    EXPECT_GT(right - left, 300) << "the box is about 411 pixels wide";
+    EXPECT_NEAR((box.left + box.right + 1) / 2.0, m_width / 2, 1.0)
+        << "box from x " << box.left << " to " << box.right;
+    EXPECT_NEAR((box.top + box.bottom + 1) / 2.0, m_height / 2, 1.0)
+        << "box from y " << box.top << " to " << box.bottom;
+    EXPECT_GT(box.right - box.left, 300) << "the box is about 411 pixels wide";
 
     // While the box is open the desktop takes no input.
     ASSERT_TRUE(m_kesta.X().Xdotool({"keydown", "ctrl"}));
@@ -215,12 +250,33 @@ TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt)
     ASSERT_TRUE(m_kesta.Click(kPlace1 + 189 + 2, kPlace1 + 10 + 2));
 
     ASSERT_TRUE(m_kesta.Key("Escape"));
-    ASSERT_TRUE(
-        m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) == before.At(cx, cy); }, "about-closed"))
-        << m_kesta.Error();
+    ASSERT_NO_FATAL_FAILURE(WaitAboutClosed(before, box));
     ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "after-about"))
         << m_kesta.Error();
     // The keyboard is back on the view: Alt+N works again.
+    NewWindow(kPlace2, kClient2);
+}
+
+TEST_F(KestaE2E, AboutBoxClosesByItsOkButtonItsCloseBoxAndEnter)
+{
+    NewWindow(kPlace1, kClient1);
+    Shot before = m_kesta.Grab();
+    // A fresh box each time. The frame is 3 pixels wide and the caption 18 high; "OK" lies at
+    // 312, 11 in the client area, 88 x 23 pixels; the close box 16 x 14, 5 pixels inside the
+    // top-right corner.
+    for (const char* way : {"ok", "close-box", "enter"}) {
+        SCOPED_TRACE(way);
+        ASSERT_TRUE(m_kesta.Key("alt+a"));
+        Area box;
+        ASSERT_NO_FATAL_FAILURE(WaitAboutOpen(before, &box));
+        if (std::string(way) == "ok")
+            ASSERT_TRUE(ClickScreen(box.left + 3 + 312 + 44, box.top + 21 + 11 + 11));
+        else if (std::string(way) == "close-box")
+            ASSERT_TRUE(ClickScreen(box.right - 4 - 8, box.top + 5 + 7));
+        else
+            ASSERT_TRUE(m_kesta.Key("Return"));
+        ASSERT_NO_FATAL_FAILURE(WaitAboutClosed(before, box));
+    }
     NewWindow(kPlace2, kClient2);
 }
 
