@@ -183,6 +183,25 @@ TEST_F(KestaE2E, SensitiveAreasLieTwoPixelsRightOfAndBelowTheDrawnOnes)
         << m_kesta.Error();
 }
 
+TEST_F(KestaE2E, TheSecondPressOfADoubleClickIsLostAndAThirdPressCountsAgain)
+{
+    NewWindow(kPlace1, kClient1);
+    // Below window 1's title bar: its client colour while expanded, the desktop once collapsed.
+    const Probe collapsed {kPlace1 + 40, kPlace1 + 90, kWhite};
+    // A double click on the collapse button toggles once.
+    ASSERT_TRUE(m_kesta.MoveTo(kPlace1 + 168 + 2, kPlace1 + 10 + 2));
+    ASSERT_TRUE(m_kesta.X().Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    // Events are handled in order: once window 2 shows, the double click is done with.
+    NewWindow(kPlace2, kClient2);
+    ASSERT_TRUE(m_kesta.WaitProbes({collapsed, {kPlace1 + 2, kPlace1 + 2, kInactiveTitle}}, "double-click"))
+        << m_kesta.Error();
+    // A triple click, far enough from the last one to start afresh, toggles twice.
+    ASSERT_TRUE(m_kesta.MoveTo(kPlace1 + 180 - 2, kPlace1 + 10 + 2));
+    ASSERT_TRUE(m_kesta.X().Xdotool({"click", "--repeat", "3", "--delay", "80", "1"}));
+    NewWindow(kPlace3, kClient3);
+    ASSERT_TRUE(m_kesta.WaitProbes({collapsed}, "triple-click")) << m_kesta.Error();
+}
+
 TEST_F(KestaE2E, CloseButtonRemovesTheWindow)
 {
     ThreeWindows();
