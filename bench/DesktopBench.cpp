@@ -57,13 +57,13 @@ void RepaintLimit(benchmark::State& state)
     Pixels back(kScreenWidth, kScreenHeight);
     Pixels screen(kScreenWidth, kScreenHeight);
     for (auto _ : state) {
-        std::memset(back.Row(0), 0xFF, back.data.size() * 4);
+        std::memset(back.Row(0), 0xFF, back.Bytes());
         for (auto it = areas.rbegin(); it != areas.rend(); ++it) {
             for (int y = it->y0; y < it->y1; ++y) {
                 std::memset(back.Row(y) + it->x0, 0x40, static_cast<std::size_t>(it->x1 - it->x0) * 4);
             }
         }
-        std::memcpy(screen.Row(0), back.Row(0), back.data.size() * 4);
+        std::memcpy(screen.Row(0), back.Row(0), back.Bytes());
         benchmark::ClobberMemory();
     }
 }

@@ -69,7 +69,7 @@ void PixmanFill(benchmark::State& state, Size size)
     kesta::bench::Pixels buffer(kScreenWidth, kScreenHeight);
     const std::uint32_t pixel = PixelFromColor(kFillColor);
     for (auto _ : state) {
-        pixman_fill(buffer.data.data(), buffer.pitch, 32, size.x, size.y, size.width, size.height, pixel);
+        pixman_fill(buffer.Data(), buffer.pitch, 32, size.x, size.y, size.width, size.height, pixel);
         benchmark::ClobberMemory();
     }
     Pixels(state, size);
@@ -112,7 +112,7 @@ void PixmanBlt(benchmark::State& state, Size size)
     kesta::bench::Pixels from(kScreenWidth, kScreenHeight);
     kesta::bench::Pixels to(size.width, size.height);
     for (auto _ : state) {
-        pixman_blt(from.data.data(), to.data.data(), from.pitch, to.pitch, 32, 32, size.x, size.y, 0, 0,
+        pixman_blt(from.Data(), to.Data(), from.pitch, to.pitch, 32, 32, size.x, size.y, 0, 0,
                    size.width, size.height);
         benchmark::ClobberMemory();
     }

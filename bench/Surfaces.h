@@ -3,8 +3,11 @@
 // and memory surfaces whose image is stored in full before timing starts.
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
@@ -15,14 +18,30 @@ inline constexpr int kScreenWidth = 1920;
 inline constexpr int kScreenHeight = 1080;
 
 // Plain pixels, row after row, `pitch` pixels apart: what memset, memcpy and pixman work on.
+// On a cache-line boundary, as the surface's images are, so that no side of a comparison gets
+// a luckier alignment from the heap.
 struct Pixels {
-    Pixels(int w, int h) : width(w), height(h), pitch(w), data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0x00808080u) {}
-    std::uint32_t* Row(int y) { return data.data() + static_cast<std::ptrdiff_t>(y) * pitch; }
+    Pixels(int w, int h)
+        : width(w), height(h), pitch(w), count(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)),
+          storage(static_cast<std::uint32_t*>(std::aligned_alloc(64, (count * 4 + 63) / 64 * 64)))
+    {
+        if (storage == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::fill(storage.get(), storage.get() + count, 0x00808080u);
+    }
+    std::uint32_t* Data() { return storage.get(); }
+    std::uint32_t* Row(int y) { return storage.get() + static_cast<std::ptrdiff_t>(y) * pitch; }
+    std::size_t Bytes() const { return count * 4; }
 
+    struct Free {
+        void operator()(std::uint32_t* p) const { std::free(p); }
+    };
     int width;
     int height;
     int pitch;
-    std::vector<std::uint32_t> data;
+    std::size_t count;
+    std::unique_ptr<std::uint32_t, Free> storage;
 };
 
 // A window's client area as a surface on pixels of its own, the size of the screen.
@@ -30,7 +49,7 @@ class ScreenSurface {
 public:
     explicit ScreenSurface(int w = kScreenWidth, int h = kScreenHeight) : m_pixels(w, h)
     {
-        m_target.pixels = m_pixels.data.data();
+        m_target.pixels = m_pixels.Data();
         m_target.width = m_target.screenWidth = m_target.pitch = w;
         m_target.height = m_target.screenHeight = h;
         m_dc.Attach(CreateTargetDC(&m_target));

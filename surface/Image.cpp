@@ -2,6 +2,7 @@
 // fills.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -42,8 +43,21 @@ bool Image::Reserve(const Box& request)
     if (area > kImageBudget) {
         return false;
     }
-    // calloc: fresh pages come zeroed (black) without being touched.
-    auto* fresh = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(area), sizeof(std::uint32_t)));
+    // Zeroed, since unwritten pixels read black. Up to a 4K screen's worth the storage starts on
+    // a cache-line boundary, so copies and fills run the same way whatever the heap held before;
+    // beyond that calloc's fresh pages come zeroed without being touched.
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kAlignedBytes = std::size_t{32} << 20;
+    const std::size_t bytes = static_cast<std::size_t>(area) * sizeof(std::uint32_t);
+    std::uint32_t* fresh = nullptr;
+    if (bytes <= kAlignedBytes) {
+        fresh = static_cast<std::uint32_t*>(std::aligned_alloc(kLine, (bytes + kLine - 1) / kLine * kLine));
+        if (fresh != nullptr) {
+            std::memset(fresh, 0, bytes);
+        }
+    } else {
+        fresh = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(area), sizeof(std::uint32_t)));
+    }
     if (fresh == nullptr) {
         return false;
     }
