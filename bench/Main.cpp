@@ -4,11 +4,11 @@
 // The summary compares medians of real time. A present leaves work to another process (the X
 // server), so its benchmark also runs by real time, which Google Benchmark marks by naming it
 // "BM_x/real_time"; the reporter below drops that suffix so that every run keeps the name the
-// summary and the readers of the JSON output expect. Unless given on
-// the command line, each benchmark runs 9 repetitions of at least 0.2 s in random order among the
-// others, and only
-// their aggregates are reported: the medians of the ratios then come from the same stretch of
-// time on a noisy machine.
+// summary and the readers of the JSON output expect.
+//
+// Unless given on the command line, each benchmark runs 20 short repetitions (0.05 s) in random
+// order among all the others, and only their aggregates are reported: the two medians of a
+// ratio then come from the same stretch of time, however the machine's load changes.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -135,10 +135,10 @@ int main(int argc, char** argv)
     const std::vector<char*> given(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::vector<std::string> defaults;
     if (!HasFlag(given, "--benchmark_repetitions")) {
-        defaults.emplace_back("--benchmark_repetitions=9");
+        defaults.emplace_back("--benchmark_repetitions=20");
     }
     if (!HasFlag(given, "--benchmark_min_time")) {
-        defaults.emplace_back("--benchmark_min_time=0.2");
+        defaults.emplace_back("--benchmark_min_time=0.05");
     }
     if (!HasFlag(given, "--benchmark_report_aggregates_only") &&
         !HasFlag(given, "--benchmark_display_aggregates_only")) {
