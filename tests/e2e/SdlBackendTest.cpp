@@ -142,6 +142,48 @@ TEST_F(SdlBackendTest, MaximizedWindowCoversTheWorkAreaAndPresentShowsWhatWasDra
     EXPECT_EQ(shot.At(99, 50), 0x204080u);
 }
 
+// A display whose pixels are not 0x00RRGGBB words: the backend draws into an image of its own and
+// converts on each present.
+TEST(SdlBackendOnSixteenBits, PresentConvertsThePixels)
+{
+    if (!HaveProgram("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    std::string folder = std::string(KESTA_E2E_OUT) + "/sdl-sixteen-bits";
+    std::system(("mkdir -p '" + folder + "'").c_str());
+    XSession x;
+    ASSERT_TRUE(x.Start(320, 240, folder, 16)) << x.Error();
+    setenv("DISPLAY", x.DisplayName().c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::unique_ptr<kesta::IBackend> backend = kesta::CreateSdlBackend();
+    ASSERT_TRUE(backend);
+    kesta::BackendWindowSpec spec;
+    spec.rect = BackendRect {0, 0, 320, 240};
+    int id = backend->CreateWindow(spec);
+    BackendPixels px = backend->GetWindowPixels(id);
+    ASSERT_NE(px.pixels, nullptr);
+    ASSERT_EQ(px.width, 320);
+    // Colours that 5-6-5 bits hold exactly.
+    for (int y = 0; y < px.height; ++y)
+        for (int x0 = 0; x0 < px.width; ++x0)
+            px.pixels[y * px.pitch + x0] = x0 < 160 ? 0x00FF0000u : 0x000000FFu;
+    backend->ShowWindow(id, true);
+    backend->Present(id, nullptr, 0);
+    Shot shot;
+    ASSERT_TRUE(x.WaitFor(
+        [](const Shot& s) { return s.At(10, 10) == 0xFF0000u && s.At(300, 230) == 0x0000FFu; }, 10s, &shot))
+        << RgbText(shot.At(10, 10)) << " " << RgbText(shot.At(300, 230));
+    // A rectangle only changes its own pixels.
+    for (int y = 0; y < px.height; ++y)
+        for (int x0 = 0; x0 < px.width; ++x0)
+            px.pixels[y * px.pitch + x0] = 0x00FFFFFFu;
+    BackendRect part {10, 10, 20, 20};
+    backend->Present(id, &part, 1);
+    ASSERT_TRUE(x.WaitFor([](const Shot& s) { return s.At(29, 29) == 0xFFFFFFu; }, 10s, &shot));
+    EXPECT_EQ(shot.At(30, 30), 0xFF0000u);
+    EXPECT_EQ(shot.At(9, 9), 0xFF0000u);
+}
+
 TEST_F(SdlBackendTest, PresentAndDrawTextStayInsideTheirPixelsWhateverTheCoordinates)
 {
     int id = ShowWindow(0, 0, 200, 100, 0x00FFFFFFu);

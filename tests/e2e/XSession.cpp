@@ -167,7 +167,7 @@ XSession::~XSession()
     m_server.Kill();
 }
 
-bool XSession::Start(int width, int height, const std::string& logDir)
+bool XSession::Start(int width, int height, const std::string& logDir, int depth)
 {
     m_logDir = logDir;
     int fds[2];
@@ -176,7 +176,7 @@ bool XSession::Start(int width, int height, const std::string& logDir)
         return false;
     }
     // Xvfb picks a free display number itself and writes it to this pipe once it listens.
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     bool started = m_server.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                                       "-nolisten", "tcp", "-noreset"},
         {}, logDir + "/xvfb.log", fds[1]);
@@ -212,6 +212,31 @@ bool XSession::Start(int width, int height, const std::string& logDir)
     return true;
 }
 
+namespace {
+
+// One channel of a pixel, by its mask, scaled to 8 bits.
+unsigned Channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    while (!(mask & 1ul)) {
+        mask >>= 1;
+        pixel >>= 1;
+    }
+    unsigned long value = pixel & mask;
+    return static_cast<unsigned>((value * 255 + mask / 2) / mask);
+}
+
+// A pixel of any true-colour visual as 0x00RRGGBB.
+Rgb ToRgb(unsigned long pixel, const XImage* image)
+{
+    return MakeRgb(static_cast<int>(Channel(pixel, image->red_mask)),
+        static_cast<int>(Channel(pixel, image->green_mask)),
+        static_cast<int>(Channel(pixel, image->blue_mask)));
+}
+
+} // namespace
+
 Shot XSession::Grab()
 {
     Shot shot;
@@ -236,7 +261,7 @@ Shot XSession::Grab()
                 row[x] &= 0xFFFFFFu;
         } else {
             for (int x = 0; x < shot.width; ++x)
-                row[x] = static_cast<Rgb>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+                row[x] = ToRgb(static_cast<unsigned long>(XGetPixel(image, x, y)), image);
         }
     }
     XDestroyImage(image);

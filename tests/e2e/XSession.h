@@ -69,7 +69,9 @@ public:
     ~XSession();
 
     // Starts Xvfb on a free display number and connects to it. On failure Error() says why.
-    bool Start(int width, int height, const std::string& logDir);
+    // depth is the screen's bits per pixel: 24, or 16 for a display whose pixels are not 32-bit
+    // words; screenshots come as 0x00RRGGBB either way.
+    bool Start(int width, int height, const std::string& logDir, int depth = 24);
     const std::string& Error() const { return m_error; }
     const std::string& DisplayName() const { return m_displayName; }
 
