@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/DesktopRig.h"
 #include "bench/Surfaces.h"
@@ -17,11 +19,14 @@ namespace kesta::bench {
 namespace {
 
 // Making n windows repaints the desktop n times, which takes seconds at n = 1000, so each size
-// is built once and shared by the benchmarks of that size. Benchmarks leave it at rest.
-DesktopRig& SharedRig(int windows)
+// is built once and shared by the repetitions of a benchmark and its reference. The repaints
+// keep the windows where they were made; the press walks line them up, on rigs of their own.
+enum class Layout { Made, LinedUp };
+
+DesktopRig& SharedRig(Layout layout, int windows)
 {
-    static std::map<int, std::unique_ptr<DesktopRig>> rigs;
-    auto& rig = rigs[windows];
+    static std::map<std::pair<Layout, int>, std::unique_ptr<DesktopRig>> rigs;
+    auto& rig = rigs[{layout, windows}];
     if (!rig) {
         rig = std::make_unique<DesktopRig>(windows);
     }
@@ -32,7 +37,7 @@ DesktopRig& SharedRig(int windows)
 
 void RepaintAll(benchmark::State& state)
 {
-    DesktopRig& rig = SharedRig(static_cast<int>(state.range(0)));
+    DesktopRig& rig = SharedRig(Layout::Made, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         rig.Send(EV_PAINT, 0, 0);
         benchmark::ClobberMemory();
@@ -43,7 +48,7 @@ void RepaintAll(benchmark::State& state)
 // copy the buffer to the screen.
 void RepaintLimit(benchmark::State& state)
 {
-    DesktopRig& rig = SharedRig(static_cast<int>(state.range(0)));
+    DesktopRig& rig = SharedRig(Layout::Made, static_cast<int>(state.range(0)));
     struct Area {
         int x0, y0, x1, y1;
     };
@@ -120,7 +125,7 @@ void PressWalk(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
-    DesktopRig& rig = SharedRig(n);
+    DesktopRig& rig = SharedRig(Layout::LinedUp, n);
     Clock::duration pressed{}, unavoidable{};
     for (auto _ : state) {
         state.PauseTiming();

@@ -59,35 +59,39 @@ std::string Time(double ns)
     return text;
 }
 
-// PressWalk: what a press costs beyond the full repaint and the present it cannot avoid, and how
-// that grows from one n to the next, per window walked.
+// PressWalk: what a press costs beyond the full repaint and the present it cannot avoid, at each
+// n, and the least-squares slope of that over n: the cost per window walked.
 void PrintWalks(const Medians& medians, std::ostream& out, int* met, int* total)
 {
-    const double* lastBeyond = nullptr;
-    int lastN = 0;
+    double sn = 0, sb = 0, snn = 0, snb = 0;
+    int points = 0;
     for (const int n : {10, 100, 1000}) {
         const std::string name = "BM_PressWalk/" + std::to_string(n);
         const double* press = Find(medians, name);
         const double* repaint = Find(medians, name + ":repaint_ns");
         const double* beyond = Find(medians, name + ":beyond_ns");
         if (press == nullptr || repaint == nullptr || beyond == nullptr) {
-            lastBeyond = nullptr;
             continue;
         }
-        char line[240];
-        int used = std::snprintf(line, sizeof line, "%-24s %12s  repaint + present %10s  beyond %10s", name.c_str(),
-                                 Time(*press).c_str(), Time(*repaint).c_str(), Time(*beyond).c_str());
-        if (lastBeyond != nullptr) {
-            const double perWindow = (*beyond - *lastBeyond) / (n - lastN);
-            const bool ok = perWindow < 1000.0;
-            std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used),
-                          "  growth %7.1f ns/window  goal < 1000  %s", perWindow, ok ? "met" : "MISSED");
-            *met += ok ? 1 : 0;
-            ++*total;
-        }
-        out << line << "\n";
-        lastBeyond = beyond;
-        lastN = n;
+        char line[200];
+        std::snprintf(line, sizeof line, "%-24s %12s  repaint + present %10s  beyond %10s\n", name.c_str(),
+                      Time(*press).c_str(), Time(*repaint).c_str(), Time(*beyond).c_str());
+        out << line;
+        sn += n;
+        sb += *beyond;
+        snn += static_cast<double>(n) * n;
+        snb += n * *beyond;
+        ++points;
+    }
+    if (points >= 2) {
+        const double slope = (points * snb - sn * sb) / (points * snn - sn * sn);
+        const bool ok = slope < 1000.0;
+        char line[200];
+        std::snprintf(line, sizeof line, "%-24s %8.1f ns per window walked beyond the repaint  goal < 1000  %s\n",
+                      "BM_PressWalk slope", slope, ok ? "met" : "MISSED");
+        out << line;
+        *met += ok ? 1 : 0;
+        ++*total;
     }
 }
 
@@ -119,7 +123,9 @@ void PrintSummary(const Medians& medians, std::ostream& out)
         out << line;
     }
     PrintWalks(medians, out, &met, &total);
-    out << met << " of " << total << " goals met\n";
+    if (total > 0) {
+        out << met << " of " << total << " goals met\n";
+    }
 }
 
 } // namespace kesta::bench
