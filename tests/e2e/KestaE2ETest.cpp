@@ -386,6 +386,23 @@ TEST_F(KestaE2E, ResizedFrameGoesOnWithItsNewPixels)
         << m_kesta.Error();
 }
 
+TEST_F(KestaE2E, WhatAnotherWindowUncoversIsPaintedAgain)
+{
+    ASSERT_TRUE(HaveProgram("xlogo")) << "xlogo is not installed (x11-apps; scripts/deps.sh installs it)";
+    NewWindow(kPlace1, kClient1);
+    Child other;
+    ASSERT_TRUE(m_kesta.X().Launch(
+        other, {"xlogo", "-geometry", "200x200+100+150"}, m_kesta.Folder() + "/xlogo.log"));
+    const Probe covered {kPlace1 + 100, kPlace1 + 100, kClient1};
+    ASSERT_TRUE(m_kesta.WaitScreen(
+        [&](const Shot& s) { return s.At(covered.x, covered.y + m_kesta.MenuBarHeight()) != covered.color; },
+        "covered"))
+        << m_kesta.Error();
+    other.Kill();
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "uncovered"))
+        << m_kesta.Error();
+}
+
 TEST_F(KestaE2E, AltXEndsTheProgramWithStatusZero)
 {
     NewWindow(kPlace1, kClient1);

@@ -175,10 +175,11 @@ bool XSession::Start(int width, int height, const std::string& logDir, int depth
         m_error = "pipe failed";
         return false;
     }
-    // Xvfb picks a free display number itself and writes it to this pipe once it listens.
+    // Xvfb picks a free display number itself and writes it to this pipe once it listens. No
+    // backing store: what a window uncovers is what its program paints again.
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     bool started = m_server.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                      "-nolisten", "tcp", "-noreset"},
+                                      "-nolisten", "tcp", "-noreset", "-bs"},
         {}, logDir + "/xvfb.log", fds[1]);
     close(fds[1]);
     if (!started) {
