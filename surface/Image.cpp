@@ -105,10 +105,13 @@ void Image::Fill(const Box& box, std::uint32_t pixel)
         deferredPixel = pixel;
         return;
     }
-    if (!deferred.Empty() && Contains(box, deferred)) {
-        deferred = Box{}; // every pixel of it is about to be overwritten
+    // A held-back fill that this one covers is never written, unless this one cannot be stored.
+    const Box covered = !deferred.Empty() && Contains(box, deferred) ? deferred : Box{};
+    if (!covered.Empty()) {
+        deferred = Box{};
     }
     if (!Reserve(box)) {
+        deferred = covered;
         return;
     }
     deferred = box;

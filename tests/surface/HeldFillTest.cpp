@@ -168,4 +168,23 @@ TEST(HeldFillShared, OtherSurfacesAndReadersOfTheImageSeeTheFill)
     EXPECT_EQ(screen.Color(0, 0), RGB(0, 0, 0));
 }
 
+// A fill too large to store is dropped, and the held-back fill it would have covered stays.
+TEST(HeldFillShared, FillBeyondTheStorageBudgetKeepsTheHeldFill)
+{
+    GuardedScreen screen(8, 8);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen.dc);
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen.dc, 30000, 30000));
+    dc.SelectObject(&bitmap);
+    CBrush small(kB);
+    const CRect inside(10, 10, 20, 20);
+    dc.FillRect(&inside, &small);
+    CBrush everything(kC);
+    const CRect all(0, 0, 30000, 30000);
+    dc.FillRect(&all, &everything);
+    EXPECT_EQ(dc.GetPixel(15, 15), kB);
+    EXPECT_EQ(dc.GetPixel(5, 5), RGB(0, 0, 0));
+}
+
 } // namespace
