@@ -20,15 +20,19 @@ bool EndsWith(const std::string& path, const char* ending)
     return true;
 }
 
-std::vector<unsigned char> ToRgb(const std::vector<std::uint32_t>& pixels)
+// Bytes in the order R, G, B (and A from the top byte when alpha is kept).
+std::vector<unsigned char> ToBytes(const std::vector<std::uint32_t>& pixels, bool alpha)
 {
-    std::vector<unsigned char> rgb(pixels.size() * 3);
+    const std::size_t n = alpha ? 4 : 3;
+    std::vector<unsigned char> bytes(pixels.size() * n);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        rgb[3 * i] = static_cast<unsigned char>(pixels[i] >> 16);
-        rgb[3 * i + 1] = static_cast<unsigned char>(pixels[i] >> 8);
-        rgb[3 * i + 2] = static_cast<unsigned char>(pixels[i]);
+        bytes[n * i] = static_cast<unsigned char>(pixels[i] >> 16);
+        bytes[n * i + 1] = static_cast<unsigned char>(pixels[i] >> 8);
+        bytes[n * i + 2] = static_cast<unsigned char>(pixels[i]);
+        if (alpha)
+            bytes[n * i + 3] = static_cast<unsigned char>(pixels[i] >> 24);
     }
-    return rgb;
+    return bytes;
 }
 
 bool WritePpm(std::FILE* file, int width, int height, const std::vector<unsigned char>& rgb)
@@ -37,16 +41,16 @@ bool WritePpm(std::FILE* file, int width, int height, const std::vector<unsigned
            std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
 }
 
-bool WritePng(std::FILE* file, int width, int height, const std::vector<unsigned char>& rgb,
-              std::string* reason)
+bool WritePng(std::FILE* file, int width, int height, const std::vector<unsigned char>& bytes,
+              bool alpha, std::string* reason)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    const int ok = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr);
+    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    const int ok = png_image_write_to_stdio(&image, file, 0, bytes.data(), 0, nullptr);
     // A failed write leaves errno, which says more than libpng's message.
     if (!ok && errno == 0 && image.message[0] != '\0')
         *reason = image.message;
@@ -65,25 +69,19 @@ EImageFormat ImageFormatFromPath(const std::string& path)
     return EImageFormat::Unknown;
 }
 
-bool WriteImageFile(const std::string& path, int width, int height,
-                    const std::vector<std::uint32_t>& pixels, std::string* reason)
+namespace {
+
+// Opens the file, lets `write` fill it, and closes it; a failure at any step is a failure.
+template <typename Write>
+bool WriteFile(const std::string& path, std::string* reason, Write write)
 {
-    reason->clear();
-    const EImageFormat format = ImageFormatFromPath(path);
-    if (format == EImageFormat::Unknown || width <= 0 || height <= 0 ||
-        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        *reason = "not a .ppm or .png image of the given size";
-        return false;
-    }
-    const std::vector<unsigned char> rgb = ToRgb(pixels);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         *reason = std::strerror(errno);
         return false;
     }
     errno = 0;
-    bool ok = format == EImageFormat::Ppm ? WritePpm(file, width, height, rgb)
-                                          : WritePng(file, width, height, rgb, reason);
+    bool ok = write(file);
     if (std::fflush(file) != 0)
         ok = false;
     int error = errno;
@@ -94,4 +92,41 @@ bool WriteImageFile(const std::string& path, int width, int height,
     if (!ok && reason->empty())
         *reason = std::strerror(error != 0 ? error : EIO);
     return ok;
+}
+
+bool SizeMatches(int width, int height, const std::vector<std::uint32_t>& pixels)
+{
+    return width > 0 && height > 0 &&
+           pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+} // namespace
+
+bool WriteImageFile(const std::string& path, int width, int height,
+                    const std::vector<std::uint32_t>& pixels, std::string* reason)
+{
+    reason->clear();
+    const EImageFormat format = ImageFormatFromPath(path);
+    if (format == EImageFormat::Unknown || !SizeMatches(width, height, pixels)) {
+        *reason = "not a .ppm or .png image of the given size";
+        return false;
+    }
+    const std::vector<unsigned char> rgb = ToBytes(pixels, false);
+    return WriteFile(path, reason, [&](std::FILE* file) {
+        return format == EImageFormat::Ppm ? WritePpm(file, width, height, rgb)
+                                           : WritePng(file, width, height, rgb, false, reason);
+    });
+}
+
+bool WritePngWithAlpha(const std::string& path, int width, int height,
+                       const std::vector<std::uint32_t>& pixels, std::string* reason)
+{
+    reason->clear();
+    if (!SizeMatches(width, height, pixels)) {
+        *reason = "not an image of the given size";
+        return false;
+    }
+    const std::vector<unsigned char> rgba = ToBytes(pixels, true);
+    return WriteFile(path, reason,
+                     [&](std::FILE* file) { return WritePng(file, width, height, rgba, true, reason); });
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Writes a 0x00RRGGBB pixel image to a file: binary PPM (P6) or PNG (libpng), chosen by the
-// file name's ending.
+// Writes pixel images to files: 0x00RRGGBB as binary PPM (P6) or PNG, chosen by the file
+// name's ending, and 0xAARRGGBB as a PNG with alpha. Used by kesta-replay, the icon export and
+// the end-to-end tests' screenshots.
 
 #include <cstdint>
 #include <string>
@@ -14,3 +15,7 @@ EImageFormat ImageFormatFromPath(const std::string& path);
 // Returns false with a reason (the system's error text) when the file cannot be written.
 bool WriteImageFile(const std::string& path, int width, int height,
                     const std::vector<std::uint32_t>& pixels, std::string* reason);
+
+// 0xAARRGGBB pixels as an RGBA PNG; false with a reason as above.
+bool WritePngWithAlpha(const std::string& path, int width, int height,
+                       const std::vector<std::uint32_t>& pixels, std::string* reason);

@@ -2,8 +2,7 @@
 // theme that `cmake --install` fills. Usage: kesta-icon-export SIZE OUT.png
 // Transparent pixels (the icon's mask) get alpha 0, all others alpha 255.
 
-#include <png.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "app/Icon.h"
 #include "app/Resource.h"
 #include "platform/Resources.h"
+#include "tools/ImageFile.h"
 
 namespace {
 
@@ -40,49 +40,31 @@ int PaletteIndex(const IconImage& image, int x, int y)
     return -1;
 }
 
-bool WritePng(const IconResource& icon, const IconImage& image, const char* path)
+// The image as 0xAARRGGBB pixels: alpha 0 where the mask makes a pixel transparent.
+std::vector<std::uint32_t> ToArgb(const IconResource& icon, const IconImage& image)
 {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        std::fprintf(stderr, "kesta-icon-export: cannot write %s\n", path);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::fprintf(stderr, "kesta-icon-export: libpng failed on %s\n", path);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-        PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(image.width) * 4);
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            int index = PaletteIndex(image, x, y);
-            png_byte* px = &row[static_cast<size_t>(x) * 4];
+            const int index = PaletteIndex(image, x, y);
             if (index < 0 || static_cast<size_t>(index) >= icon.palette.size()) {
-                px[0] = px[1] = px[2] = px[3] = 0;
+                pixels.push_back(0);
                 continue;
             }
-            COLORREF c = icon.palette[static_cast<size_t>(index)];
-            px[0] = static_cast<png_byte>(GetRValue(c));
-            px[1] = static_cast<png_byte>(GetGValue(c));
-            px[2] = static_cast<png_byte>(GetBValue(c));
-            px[3] = 255;
+            pixels.push_back(0xFF000000u | PixelFromColor(icon.palette[static_cast<size_t>(index)]));
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        std::fprintf(stderr, "kesta-icon-export: cannot write %s\n", path);
-        return false;
-    }
-    return true;
+    return pixels;
+}
+
+bool WritePng(const IconResource& icon, const IconImage& image, const char* path)
+{
+    std::string reason;
+    if (WritePngWithAlpha(path, image.width, image.height, ToArgb(icon, image), &reason))
+        return true;
+    std::fprintf(stderr, "kesta-icon-export: cannot write %s: %s\n", path, reason.c_str());
+    return false;
 }
 
 } // namespace
