@@ -134,18 +134,21 @@ void FillBox(const Plane& plane, const Box& box, std::uint32_t pixel)
     if (clip.Empty()) {
         return;
     }
+    // Locals, not the plane's fields: the pixel stores could alias those, forcing reloads.
     const std::int64_t width = clip.Width();
+    const std::int64_t height = clip.Height();
+    const std::ptrdiff_t pitch = plane.pitch;
     std::uint32_t* row = plane.At(clip.x0, clip.y0);
     if (width >= kCopiedRow) {
         const std::uint32_t* first = row;
         FillRow(row, width, pixel);
-        for (std::int64_t y = clip.y0 + 1; y < clip.y1; ++y) {
-            row += plane.pitch;
+        for (std::int64_t y = 1; y < height; ++y) {
+            row += pitch;
             CopyPixels(row, first, width);
         }
         return;
     }
-    for (std::int64_t y = clip.y0; y < clip.y1; ++y, row += plane.pitch) {
+    for (std::int64_t y = 0; y < height; ++y, row += pitch) {
         FillRow(row, width, pixel);
     }
 }
