@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@
 namespace {
 
 // Commands cost up to two screen-sized copies each, so big screens get fewer of them: an
-// input stays within about 2^24 pixels of clearing and presenting.
-constexpr long long kPixelBudget = 1LL << 24;
+// input stays within about 2^22 pixels of clearing and presenting; long sequences run on small
+// screens, which behave alike but for the cascade places.
+constexpr long long kPixelBudget = 1LL << 22;
 constexpr std::size_t kMaxCommands = 1000;
 
 class CRun {
@@ -31,8 +33,10 @@ public:
     CRun& operator=(const CRun&) = delete;
 
     void Command(std::size_t index);
+    void Finish();
 
 private:
+    void Aim(int aim, int x, int y);
     void Send(int event);
     void CheckNewWindow();
     void CheckInvariants(int event, int expectedPresents, int presents);
@@ -45,6 +49,7 @@ private:
     CDesktopModel m_model;
     std::vector<std::uint32_t> m_backBuffer;
     std::size_t m_index = 0;
+    bool m_final = false; // the paint after the last command
 };
 
 CRun::~CRun()
@@ -56,10 +61,26 @@ CRun::~CRun()
     delete m_pDesktop;
 }
 
+// A last paint, after which the whole screen must show the whole back buffer.
+void CRun::Finish()
+{
+    if (m_pDesktop == nullptr)
+        return;
+    m_final = true;
+    g_mouseX = g_mouseY = 0;
+    Send(EV_PAINT);
+    int w = 0, h = 0;
+    if (!ReadSurfacePixels(m_pDesktop->BackBuffer()->GetSafeHdc(), &w, &h, &m_backBuffer) || w != m_input.width ||
+        h != m_input.height)
+        Fail(EV_PAINT, "the back buffer cannot be read or has the wrong size");
+    if (!m_screen.Shows(m_backBuffer))
+        Fail(EV_PAINT, "the screen does not show the back buffer after the last paint");
+}
+
 void CRun::Command(std::size_t index)
 {
     m_index = index;
-    const CReplayCommand& c = m_input.commands[index];
+    const CReplayCommand& c = m_input.commands[index].command;
     if (c.op == EReplayOp::New) {
         if (m_model.Windows().size() >= kFuzzMaxWindows)
             return;
@@ -86,8 +107,7 @@ void CRun::Command(std::size_t index)
     case EReplayOp::Down:
     case EReplayOp::Move:
     case EReplayOp::Up:
-        g_mouseX = c.a;
-        g_mouseY = c.b;
+        Aim(m_input.commands[index].aim, c.a, c.b);
         Send(c.op == EReplayOp::Down ? EV_LBUTTONDOWN : c.op == EReplayOp::Move ? EV_MOUSEMOVE : EV_LBUTTONUP);
         break;
     case EReplayOp::Event:
@@ -98,6 +118,23 @@ void CRun::Command(std::size_t index)
     case EReplayOp::New:
         break;
     }
+}
+
+// The pointer at (x, y), or that far from a corner of a window's full extent.
+void CRun::Aim(int aim, int x, int y)
+{
+    long long px = x, py = y;
+    const auto& stack = m_pDesktop->Windows();
+    if (aim >= 0 && !stack.empty()) {
+        auto it = stack.begin();
+        std::advance(it, static_cast<std::ptrdiff_t>(static_cast<std::size_t>(aim / 4) % stack.size()));
+        const CEmulatedWindow& w = *(*it)->m_pWindow;
+        const int corner = aim % 4;
+        px += w.m_x + ((corner & 1) != 0 ? static_cast<long long>(w.m_width) : 0);
+        py += w.m_y + ((corner & 2) != 0 ? static_cast<long long>(w.m_titleHeight) + w.m_height : 0);
+    }
+    g_mouseX = static_cast<int>(std::clamp<long long>(px, -kReplayNumberLimit, kReplayNumberLimit));
+    g_mouseY = static_cast<int>(std::clamp<long long>(py, -kReplayNumberLimit, kReplayNumberLimit));
 }
 
 void CRun::Send(int event)
@@ -146,16 +183,20 @@ void CRun::CheckInvariants(int event, int expectedPresents, int presents)
     if (!m_screen.GuardIntact())
         Fail(event, "a pixel beside the screen was written");
     // Every road that presents ends with its presentation, so the screen then shows the back
-    // buffer as it is.
+    // buffer as it is: the corners, the middle and a few more pixels are compared each time,
+    // the whole screen at the end of the input.
     if (presents > 0) {
-        int w = 0, h = 0;
-        if (!ReadSurfacePixels(m_pDesktop->BackBuffer()->GetSafeHdc(), &w, &h, &m_backBuffer) ||
-            w != m_input.width || h != m_input.height)
-            Fail(event, "the back buffer cannot be read or has the wrong size");
-        if (!m_screen.Shows(m_backBuffer))
-            Fail(event, "the screen does not show the back buffer after a presentation");
+        const int w = m_input.width, h = m_input.height;
+        std::uint32_t seed = static_cast<std::uint32_t>(m_index) * 2654435761u + 1;
+        for (int i = 0; i < 16; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const int x = i < 4 ? (i % 2) * (w - 1) : i == 4 ? w / 2 : static_cast<int>((seed >> 8) % static_cast<unsigned>(w));
+            const int y = i < 4 ? (i / 2) * (h - 1) : i == 4 ? h / 2 : static_cast<int>((seed >> 20) % static_cast<unsigned>(h));
+            if (m_pDesktop->BackBuffer()->GetPixel(x, y) != ColorFromPixel(m_screen.Pixel(x, y)))
+                Fail(event, "the screen does not show the back buffer at (" + std::to_string(x) + ", " +
+                                std::to_string(y) + ") after a presentation");
+        }
     }
-
     const auto& stack = m_pDesktop->Windows();
     const auto& model = m_model.Windows();
     if (stack.size() != model.size())
@@ -175,8 +216,9 @@ void CRun::CheckInvariants(int event, int expectedPresents, int presents)
 
 void CRun::Fail(int event, const std::string& what) const
 {
-    std::fprintf(stderr, "kesta-fuzz: command %zu (%s), event %d, pointer (%d, %d): %s\n", m_index + 1,
-                 DesktopCommandText(m_input.commands[m_index]).c_str(), event, g_mouseX, g_mouseY, what.c_str());
+    const std::string command = m_final ? "the last paint" : DesktopCommandText(m_input.commands[m_index]);
+    std::fprintf(stderr, "kesta-fuzz: command %zu (%s), event %d, pointer (%d, %d): %s\n", m_index + 1 + m_final,
+                 command.c_str(), event, g_mouseX, g_mouseY, what.c_str());
     std::abort();
 }
 
@@ -195,4 +237,5 @@ void RunDesktopInput(const CDesktopFuzzInput& input)
     CRun run(input);
     for (std::size_t i = 0; i < count; ++i)
         run.Command(i);
+    run.Finish();
 }

@@ -84,23 +84,34 @@ CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size)
     while (in.Has(1)) {
         const std::uint32_t b = in.Take(1);
         const bool wide = (b & 0x80) != 0;
-        CReplayCommand command;
-        command.op = kOps[(b & 0x7F) % 7];
+        CDesktopFuzzCommand fuzzCommand;
+        CReplayCommand& command = fuzzCommand.command;
+        command.op = kOps[(b & 0x3F) % 7];
         command.line = input.commands.size() + 1;
         if (HasPoint(command.op)) {
-            const std::size_t n = wide ? 4 : 2;
-            if (!in.Has(2 * n))
+            const bool aimed = (b & 0x40) != 0;
+            const std::size_t n = aimed ? (wide ? 2 : 1) : (wide ? 4 : 2);
+            if (!in.Has(2 * n + (aimed ? 1 : 0)))
                 break;
+            if (aimed) {
+                const std::uint32_t aim = in.Take(1);
+                fuzzCommand.aim = static_cast<int>((aim & 0x3F) * 4 + (aim >> 6));
+            }
             const std::uint32_t x = in.Take(n), y = in.Take(n);
-            command.a = wide ? AsInt32(x) % (kReplayNumberLimit + 1) : AsInt16(x);
-            command.b = wide ? AsInt32(y) % (kReplayNumberLimit + 1) : AsInt16(y);
+            const auto value = [&](std::uint32_t v) {
+                if (n == 1)
+                    return AsInt8(v);
+                return n == 2 ? AsInt16(v) : AsInt32(v) % (kReplayNumberLimit + 1);
+            };
+            command.a = value(x);
+            command.b = value(y);
         } else if (command.op == EReplayOp::Event) {
             const std::size_t n = wide ? 4 : 1;
             if (!in.Has(n))
                 break;
             command.a = wide ? AsInt32(in.Take(n)) : AsInt8(in.Take(n));
         }
-        input.commands.push_back(command);
+        input.commands.push_back(fuzzCommand);
     }
     return input;
 }
@@ -138,15 +149,21 @@ bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t
         PutBytes(bytes, static_cast<std::uint32_t>(input.cascade), 4);
         PutBytes(bytes, input.randState, 4);
     }
-    for (const CReplayCommand& c : input.commands) {
+    for (const CDesktopFuzzCommand& fc : input.commands) {
+        const CReplayCommand& c = fc.command;
         const auto code = static_cast<std::uint32_t>(c.op);
         if (HasPoint(c.op)) {
             if (c.a < -kReplayNumberLimit || c.a > kReplayNumberLimit || c.b < -kReplayNumberLimit ||
-                c.b > kReplayNumberLimit)
+                c.b > kReplayNumberLimit || fc.aim >= 64 * 4)
                 return false;
-            const bool wide = !FitsInt16(c.a) || !FitsInt16(c.b);
-            const std::size_t n = wide ? 4 : 2;
-            PutBytes(bytes, code | (wide ? 0x80u : 0u), 1);
+            const bool aimed = fc.aim >= 0;
+            const bool wide = aimed ? !FitsInt8(c.a) || !FitsInt8(c.b) : !FitsInt16(c.a) || !FitsInt16(c.b);
+            if (aimed && (!FitsInt16(c.a) || !FitsInt16(c.b)))
+                return false;
+            const std::size_t n = aimed ? (wide ? 2 : 1) : (wide ? 4 : 2);
+            PutBytes(bytes, code | (wide ? 0x80u : 0u) | (aimed ? 0x40u : 0u), 1);
+            if (fc.aim >= 0)
+                PutBytes(bytes, static_cast<std::uint32_t>(fc.aim / 4) | (static_cast<std::uint32_t>(fc.aim % 4) << 6), 1);
             PutBytes(bytes, static_cast<std::uint32_t>(c.a), n);
             PutBytes(bytes, static_cast<std::uint32_t>(c.b), n);
         } else if (c.op == EReplayOp::Event) {
@@ -160,10 +177,13 @@ bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t
     return true;
 }
 
-std::string DesktopCommandText(const CReplayCommand& c)
+std::string DesktopCommandText(const CDesktopFuzzCommand& fc)
 {
-    char line[64];
-    if (HasPoint(c.op))
+    const CReplayCommand& c = fc.command;
+    char line[80];
+    if (HasPoint(c.op) && fc.aim >= 0)
+        std::snprintf(line, sizeof line, "%s @%d.%d %d %d", OpName(c.op), fc.aim / 4, fc.aim % 4, c.a, c.b);
+    else if (HasPoint(c.op))
         std::snprintf(line, sizeof line, "%s %d %d", OpName(c.op), c.a, c.b);
     else if (c.op == EReplayOp::Event)
         std::snprintf(line, sizeof line, "event %d", c.a);
@@ -181,9 +201,31 @@ std::string DesktopInputScript(const CDesktopFuzzInput& input)
         std::snprintf(line, sizeof line, "#state %d %" PRIu32 "\n", input.cascade, input.randState);
         out += line;
     }
-    for (const CReplayCommand& c : input.commands)
+    for (const CDesktopFuzzCommand& c : input.commands)
         out += DesktopCommandText(c) + "\n";
     return out;
+}
+
+// The aim "@PLACE.CORNER" of a pointer command's line is taken out, so that the rest is a
+// replay script line; *aim is -1 when there is none, -2 when it is malformed.
+std::string TakeAim(const std::string& line, int* aim)
+{
+    *aim = -1;
+    const std::size_t at = line.find('@');
+    if (at == std::string::npos || line.find('#') < at)
+        return line;
+    std::size_t end = at + 1;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+        ++end;
+    int place = 0, corner = 0;
+    char extra = 0;
+    if (std::sscanf(line.substr(at, end - at).c_str(), "@%d.%d%c", &place, &corner, &extra) != 2 || place < 0 ||
+        place >= 64 || corner < 0 || corner > 3) {
+        *aim = -2;
+        return line;
+    }
+    *aim = place * 4 + corner;
+    return line.substr(0, at) + line.substr(end);
 }
 
 bool ParseDesktopInputScript(const std::string& text, CDesktopFuzzInput* input, std::string* error)
@@ -191,30 +233,50 @@ bool ParseDesktopInputScript(const std::string& text, CDesktopFuzzInput* input, 
     *input = CDesktopFuzzInput{};
     std::size_t start = 0;
     std::uint64_t number = 0;
+    std::string plain;                 // the script without aims
+    std::vector<std::pair<std::uint64_t, int>> aims; // line, aim
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         const std::string line = text.substr(start, end - start);
         ++number;
+        const auto bad = [&](const char* why) {
+            *error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        };
         char extra = 0;
         if (line.rfind("#size", 0) == 0 &&
-            std::sscanf(line.c_str(), "#size %dx%d %c", &input->width, &input->height, &extra) != 2) {
-            *error = "line " + std::to_string(number) + ": expected #size WxH";
-            return false;
-        }
+            std::sscanf(line.c_str(), "#size %dx%d %c", &input->width, &input->height, &extra) != 2)
+            return bad("expected #size WxH");
         if (line.rfind("#state", 0) == 0) {
             if (std::sscanf(line.c_str(), "#state %d %" SCNu32 " %c", &input->cascade, &input->randState,
-                            &extra) != 2) {
-                *error = "line " + std::to_string(number) + ": expected #state CASCADE RANDSTATE";
-                return false;
-            }
+                            &extra) != 2)
+                return bad("expected #state CASCADE RANDSTATE");
             input->seeded = true;
         }
+        int aim = -1;
+        plain += TakeAim(line, &aim) + "\n";
+        if (aim == -2)
+            return bad("expected @PLACE.CORNER with PLACE 0..63 and CORNER 0..3");
+        if (aim >= 0)
+            aims.emplace_back(number, aim);
         start = end + 1;
     }
+    std::vector<CReplayCommand> commands;
     CReplayError parseError;
-    if (!ParseScript(text, &input->commands, &parseError)) {
+    if (!ParseScript(plain, &commands, &parseError)) {
         *error = "line " + std::to_string(parseError.line) + ": " + parseError.reason;
         return false;
+    }
+    for (const CReplayCommand& c : commands) {
+        CDesktopFuzzCommand fc{c, -1};
+        for (const auto& [line, aim] : aims)
+            if (line == c.line)
+                fc.aim = aim;
+        if (fc.aim >= 0 && !HasPoint(c.op)) {
+            *error = "line " + std::to_string(c.line) + ": only down, move and up take an aim";
+            return false;
+        }
+        input->commands.push_back(fc);
     }
     return true;
 }

@@ -12,10 +12,14 @@
 //   state        the cascade counter (i32, bit 0 cleared: both counters start at 10 and grow
 //                by 50 together, so only even values, equal on both axes, ever occur) and the
 //                random state (u32), little-endian
-//   command      one byte: (b & 0x7F) % 7 is new, close, paint, down, move, up, event;
+//   command      one byte: (b & 0x3F) % 7 is new, close, paint, down, move, up, event;
 //                bit 7 chooses wide operands. down / move / up take X and Y, as i16 each, or
-//                wide as i32 each taken modulo 1000001 (so -1000000..1000000). event takes its
-//                code as one i8, or wide as any i32.
+//                wide as i32 each taken modulo 1000001 (so -1000000..1000000); with bit 6 they
+//                are aimed: a byte first names a window (bits 0-5: its place from the top of
+//                the stack, modulo the stack's size) and a corner of its full extent (bits
+//                6-7: top left, top right, bottom left, bottom right), and X and Y are offsets
+//                from that corner, i8 each or wide i16, so that edges, buttons and grips are
+//                hit often. event takes its code as one i8, or wide as any i32.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,13 +30,19 @@
 
 inline constexpr int kFuzzMaxScreen = 4096;
 
+// A command, with an aim for a pointer command whose X and Y are offsets from a window corner.
+struct CDesktopFuzzCommand {
+    CReplayCommand command;
+    int aim = -1; // -1, or the window's place from the top * 4 + the corner
+};
+
 struct CDesktopFuzzInput {
     int width = 1024;
     int height = 768;
     bool seeded = false; // the process-wide state below replaces the start values
     int cascade = 10; // g_cascadeX and g_cascadeY
     std::uint32_t randState = 1;
-    std::vector<CReplayCommand> commands; // line = index + 1
+    std::vector<CDesktopFuzzCommand> commands;
 };
 
 // A screen side of 1..4096 from a u16, small sides more often; and the smallest u16 that
@@ -45,11 +55,11 @@ CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size)
 // Bytes that decode to `input`; false when a size or an operand has no byte form.
 bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t>* bytes);
 
-// One command as a script line, without the line end.
-std::string DesktopCommandText(const CReplayCommand& command);
+// One command as a script line, without the line end: an aimed one as "down @PLACE.CORNER DX DY".
+std::string DesktopCommandText(const CDesktopFuzzCommand& command);
 
-// A replay script of the input: "#size WxH" and "#state ..." comment lines, then one command a
-// line. Codes beyond the replay tool's number limit are written all the same.
+// A script of the input: "#size WxH" and "#state ..." comment lines, then one command a line.
+// Without aimed commands and codes beyond the replay tool's number limit it is a replay script.
 std::string DesktopInputScript(const CDesktopFuzzInput& input);
 
 // Reads a script as DesktopInputScript writes it (the comment lines are optional: 1024 x 768

@@ -22,7 +22,7 @@ for target in desktop shell; do
   done
   echo "fuzz-smoke: kesta-fuzz-$target for ${seconds}s"
   log=$artifacts/last-run.log
-  if ! "$bin/kesta-fuzz-$target" -max_total_time=$seconds -max_len=1024 -timeout=60 -print_final_stats=1 \
+  if ! "$bin/kesta-fuzz-$target" -max_total_time=$seconds -max_len=1024 -timeout=60 -use_value_profile=1 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
     tail -n 40 "$log" >&2
     echo "fuzz-smoke: kesta-fuzz-$target found a fault; the input is in $artifacts" >&2
