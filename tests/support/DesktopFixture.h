@@ -6,21 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "ProcessState.h"
 #include "desktop/Desktop.h"
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
 #include "window/EmulatedWindow.h"
 #include "window/Events.h"
 #include "window/WindowController.h"
-
-inline void ResetProcessState()
-{
-    g_mouseX = 0;
-    g_mouseY = 0;
-    g_cascadeX = 10;
-    g_cascadeY = 10;
-    g_randState = 1;
-}
 
 class DesktopFixture : public ::testing::Test {
 protected:

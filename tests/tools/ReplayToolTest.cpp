@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProcessState.h"
 #include "tests/tools/ImageRead.h"
 #include "tools/replay/Runner.h"
 #include "window/Events.h"
@@ -36,11 +37,7 @@ class ReplayTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_mouseX = 0;
-        g_mouseY = 0;
-        g_cascadeX = 10;
-        g_cascadeY = 10;
-        g_randState = 1;
+        ResetProcessState();
         char pattern[] = "/tmp/kesta-replay-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProcessState.h"
 #include "tools/replay/Runner.h"
 #include "tools/replay/Script.h"
 #include "window/Events.h"
@@ -19,11 +20,7 @@ class ReplayRunner : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_mouseX = 0;
-        g_mouseY = 0;
-        g_cascadeX = 10;
-        g_cascadeY = 10;
-        g_randState = 1;
+        ResetProcessState();
     }
 
     // Runs the script on a fresh runner of the given size; returns one JSON line per command.

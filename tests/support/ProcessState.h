@@ -1,0 +1,14 @@
+#pragma once
+// The process-wide state of the system as it is at program start: each test begins from it.
+
+#include "window/Events.h"
+#include "window/WindowController.h"
+
+inline void ResetProcessState()
+{
+    g_mouseX = 0;
+    g_mouseY = 0;
+    g_cascadeX = 10;
+    g_cascadeY = 10;
+    g_randState = 1;
+}
