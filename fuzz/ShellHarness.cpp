@@ -33,8 +33,10 @@ private:
     void Perform(const CShellStep& s);
     void Check();
     int Target(bool other) const;
-    void ExpectPointer(int x, int y);
+    bool InView(int window, int x, int y);
+    void ExpectPointer(int window, int x, int y);
     void Press(int window, int x, int y, int button, int clicks);
+    void Release(int window, int x, int y, int button);
     [[noreturn]] void Fail(const std::string& what) const;
 
     const CShellFuzzInput& m_input;
@@ -47,6 +49,7 @@ private:
     bool m_releaseCtrlF4 = false; // Ctrl (and Shift) go up once the F4 has been handled
     bool m_shift = false;
     unsigned m_buttons = 0; // held mouse buttons, one bit each
+    unsigned m_outside = 0; // those of them that went down outside the view
     bool m_expectPointer = false; // the step ended over the view: the desktop got that point
     int m_pointerX = 0, m_pointerY = 0;
 };
@@ -109,26 +112,44 @@ int CShellRun::Target(bool other) const
     return m_frame;
 }
 
-// A pointer event over the view reaches the desktop with the view's coordinates, when there
-// is a desktop and no About box holds the input.
-void CShellRun::ExpectPointer(int x, int y)
+bool CShellRun::InView(int window, int x, int y)
 {
     const kesta::BackendRect frame = m_backend.GetWindowRect(m_frame);
-    const int viewWidth = frame.width - 2 * kViewX, viewHeight = frame.height - kViewY - kViewX;
+    const int vx = x - kViewX, vy = y - kViewY;
+    return window == m_frame && vx >= 0 && vy >= 0 && vx < frame.width - 2 * kViewX &&
+           vy < frame.height - kViewY - kViewX;
+}
+
+// A pointer event over the view reaches the desktop with the view's coordinates, when there
+// is a desktop, no About box holds the input, and no button went down outside the view (the
+// menu bar keeps the pointer from such a press to its release).
+void CShellRun::ExpectPointer(int window, int x, int y)
+{
     const auto* mainFrame = static_cast<const CMainFrame*>(AfxGetMainWnd());
     m_expectPointer = mainFrame != nullptr && mainFrame->Desktop() != nullptr && m_backend.Windows().size() == 1 &&
-                      x >= 0 && y >= 0 && x < viewWidth && y < viewHeight;
-    m_pointerX = x;
-    m_pointerY = y;
+                      m_outside == 0 && InView(window, x, y);
+    m_pointerX = x - kViewX;
+    m_pointerY = y - kViewY;
 }
 
 // A mouse cannot press a button that is already down: the release comes first.
 void CShellRun::Press(int window, int x, int y, int button, int clicks)
 {
     if ((m_buttons & (1u << button)) != 0)
-        m_backend.MouseUp(window, x, y, button);
+        Release(window, x, y, button);
     m_backend.MouseDown(window, x, y, button, clicks);
     m_buttons |= 1u << button;
+    if (!InView(window, x, y))
+        m_outside |= 1u << button;
+}
+
+void CShellRun::Release(int window, int x, int y, int button)
+{
+    m_backend.MouseUp(window, x, y, button);
+    if (button == kesta::BUTTON_LEFT)
+        ExpectPointer(window, x, y);
+    m_buttons &= ~(1u << button);
+    m_outside &= ~(1u << button);
 }
 
 void CShellRun::Perform(const CShellStep& s)
@@ -152,25 +173,19 @@ void CShellRun::Perform(const CShellStep& s)
     case EShellOp::KeyState: m_backend.SetKeyState(s.v[0], s.variant); break;
     case EShellOp::Move:
         m_backend.MouseMove(Target(s.variant), s.v[0], s.v[1]);
-        if (!s.variant)
-            ExpectPointer(s.v[0] - kViewX, s.v[1] - kViewY);
+        ExpectPointer(Target(s.variant), s.v[0], s.v[1]);
         break;
     case EShellOp::Down:
         Press(Target(s.variant), s.v[0], s.v[1], s.v[2], s.v[3]);
         break;
     case EShellOp::Up:
-        m_backend.MouseUp(Target(s.variant), s.v[0], s.v[1], s.v[2]);
-        m_buttons &= ~(1u << s.v[2]);
-        if (!s.variant && s.v[2] == kesta::BUTTON_LEFT)
-            ExpectPointer(s.v[0] - kViewX, s.v[1] - kViewY);
+        Release(Target(s.variant), s.v[0], s.v[1], s.v[2]);
         break;
     case EShellOp::Display: m_backend.SetDisplaySize(s.v[0], s.v[1]); break;
     case EShellOp::Drag:
         Press(m_frame, s.v[0] + kViewX, s.v[1] + kViewY, kesta::BUTTON_LEFT, 1);
         m_backend.MouseMove(m_frame, s.v[2] + kViewX, s.v[3] + kViewY);
-        m_backend.MouseUp(m_frame, s.v[2] + kViewX, s.v[3] + kViewY);
-        m_buttons &= ~(1u << kesta::BUTTON_LEFT);
-        ExpectPointer(s.v[2], s.v[3]);
+        Release(m_frame, s.v[2] + kViewX, s.v[3] + kViewY, kesta::BUTTON_LEFT);
         break;
     }
 }
