@@ -41,18 +41,34 @@ std::int64_t Sign(std::int64_t v) { return v < 0 ? -1 : 1; }
     }
 }
 
-// memcpy out of line: with the row length's range known, the compiler would inline it as a
-// string move, which is slower than the library's copy at these lengths.
-[[gnu::noinline]] void CopyPixels(std::uint32_t* to, const std::uint32_t* from, std::int64_t count)
-{
-    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
-}
-
-// Rows of a fill at least kCopiedRow wide are copied from the first row filled, which runs at
-// memset speed; narrower rows are filled in place, cheaper than a call per row. Copied rows at
-// least kLongRow wide between different images take CopyRow's own loop.
-constexpr std::int64_t kCopiedRow = 64;
+// Rows of a fill at least kLongRow wide go with the processor's string store where there is
+// one, a third faster there than 16-byte stores; copied rows that long between different images
+// take CopyRow's own loop. Sanitizer builds keep to plain C++, whose stores they check.
 constexpr std::int64_t kLongRow = 512;
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTA_CHECKED_STORES 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTA_CHECKED_STORES 1
+#endif
+
+[[gnu::always_inline]] inline void FillLongRow(std::uint32_t* row, std::int64_t count, std::uint32_t pixel)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(KESTA_CHECKED_STORES)
+    // The string store runs fastest from a cache-line boundary: the pixels before it go by hand.
+    const auto misalign = reinterpret_cast<std::uintptr_t>(row) % 64;
+    const std::int64_t head = misalign == 0 ? 0 : static_cast<std::int64_t>((64 - misalign) / sizeof(std::uint32_t));
+    FillRow(row, head, pixel);
+    row += head;
+    count -= head;
+    asm volatile("rep stosl" : "+D"(row), "+c"(count) : "a"(pixel) : "memory");
+#else
+    FillRow(row, count, pixel);
+#endif
+}
 
 // The geometry of a segment along its major axis: pixel i lies at major + smaj * i and
 // minor + smin * m(i), m(i) = floor((2 * i * amin + amaj) / (2 * amaj)), so that 45-degree
@@ -139,12 +155,9 @@ void FillBox(const Plane& plane, const Box& box, std::uint32_t pixel)
     const std::int64_t height = clip.Height();
     const std::ptrdiff_t pitch = plane.pitch;
     std::uint32_t* row = plane.At(clip.x0, clip.y0);
-    if (width >= kCopiedRow) {
-        const std::uint32_t* first = row;
-        FillRow(row, width, pixel);
-        for (std::int64_t y = 1; y < height; ++y) {
-            row += pitch;
-            CopyPixels(row, first, width);
+    if (width >= kLongRow) {
+        for (std::int64_t y = 0; y < height; ++y, row += pitch) {
+            FillLongRow(row, width, pixel);
         }
         return;
     }
