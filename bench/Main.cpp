@@ -6,7 +6,7 @@
 // "BM_x/real_time"; the reporter below drops that suffix so that every run keeps the name the
 // summary and the readers of the JSON output expect.
 //
-// Unless given on the command line, each benchmark runs 20 short repetitions (0.05 s) in random
+// Unless given on the command line, each benchmark runs 50 short repetitions (0.02 s) in random
 // order among all the others, and only their aggregates are reported: the two medians of a
 // ratio then come from the same stretch of time, however the machine's load changes.
 
@@ -135,10 +135,10 @@ int main(int argc, char** argv)
     const std::vector<char*> given(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::vector<std::string> defaults;
     if (!HasFlag(given, "--benchmark_repetitions")) {
-        defaults.emplace_back("--benchmark_repetitions=20");
+        defaults.emplace_back("--benchmark_repetitions=50");
     }
     if (!HasFlag(given, "--benchmark_min_time")) {
-        defaults.emplace_back("--benchmark_min_time=0.05");
+        defaults.emplace_back("--benchmark_min_time=0.02");
     }
     if (!HasFlag(given, "--benchmark_report_aggregates_only") &&
         !HasFlag(given, "--benchmark_display_aggregates_only")) {
