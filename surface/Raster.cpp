@@ -42,9 +42,20 @@ std::int64_t Sign(std::int64_t v) { return v < 0 ? -1 : 1; }
 }
 
 // Rows of a fill at least kLongRow wide go with the processor's string store where there is
-// one, a third faster there than 16-byte stores; copied rows that long between different images
-// take CopyRow's own loop. Sanitizer builds keep to plain C++, whose stores they check.
+// one; rows from kCopiedRow on are copied from the first row, with the library's widest stores;
+// narrower ones are filled in place. Measured side by side on one buffer, each is the fastest
+// at its widths, on a quiet machine and on a busy one. Copied rows at least kLongRow wide
+// between different images take CopyRow's own loop. Sanitizer builds keep to plain C++, whose
+// stores they check.
 constexpr std::int64_t kLongRow = 512;
+constexpr std::int64_t kCopiedRow = 16;
+
+// memcpy out of line: with the row length's range known, the compiler would inline it as a
+// string move, which is slower than the library's copy at these lengths.
+[[gnu::noinline]] void CopyPixels(std::uint32_t* to, const std::uint32_t* from, std::int64_t count)
+{
+    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+}
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -158,6 +169,15 @@ void FillBox(const Plane& plane, const Box& box, std::uint32_t pixel)
     if (width >= kLongRow) {
         for (std::int64_t y = 0; y < height; ++y, row += pitch) {
             FillLongRow(row, width, pixel);
+        }
+        return;
+    }
+    if (width >= kCopiedRow) {
+        const std::uint32_t* first = row;
+        FillRow(row, width, pixel);
+        for (std::int64_t y = 1; y < height; ++y) {
+            row += pitch;
+            CopyPixels(row, first, width);
         }
         return;
     }
