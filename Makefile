@@ -39,7 +39,8 @@ test-asan: build-asan
 fuzz-smoke: build-fuzz
 	bash fuzz/smoke.sh
 
-test: test-plain test-asan fuzz-smoke
+# The bounded fuzz run goes first, so that the test runner's summary closes the output.
+test: fuzz-smoke test-plain test-asan
 
 clean:
 	rm -rf build build-asan build-fuzz
