@@ -41,44 +41,19 @@ std::int64_t Sign(std::int64_t v) { return v < 0 ? -1 : 1; }
     }
 }
 
-// Rows of a fill at least kLongRow wide go with the processor's string store where there is
-// one; rows from kCopiedRow on are copied from the first row, with the library's widest stores;
-// narrower ones are filled in place. Measured side by side on one buffer, each is the fastest
-// at its widths, on a quiet machine and on a busy one. Copied rows at least kLongRow wide
-// between different images take CopyRow's own loop. Sanitizer builds keep to plain C++, whose
-// stores they check.
+// A fill of rows kCopiedRow pixels or wider fills its first row and copies that to the others
+// with memcpy, whose wide stores keep the pixels in the cache for whoever reads them next (the
+// processor's string stores ran faster alone but push the rows out to memory); narrower rows are
+// filled in place. Copied rows at least kLongRow wide between different images take CopyRow's
+// own loop.
+constexpr std::int64_t kCopiedRow = 64;
 constexpr std::int64_t kLongRow = 512;
-constexpr std::int64_t kCopiedRow = 16;
 
 // memcpy out of line: with the row length's range known, the compiler would inline it as a
-// string move, which is slower than the library's copy at these lengths.
+// string move of eight bytes at a time, which is slower than the library's copy.
 [[gnu::noinline]] void CopyPixels(std::uint32_t* to, const std::uint32_t* from, std::int64_t count)
 {
     std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
-}
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTA_CHECKED_STORES 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTA_CHECKED_STORES 1
-#endif
-
-[[gnu::always_inline]] inline void FillLongRow(std::uint32_t* row, std::int64_t count, std::uint32_t pixel)
-{
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(KESTA_CHECKED_STORES)
-    // The string store runs fastest from a cache-line boundary: the pixels before it go by hand.
-    const auto misalign = reinterpret_cast<std::uintptr_t>(row) % 64;
-    const std::int64_t head = misalign == 0 ? 0 : static_cast<std::int64_t>((64 - misalign) / sizeof(std::uint32_t));
-    FillRow(row, head, pixel);
-    row += head;
-    count -= head;
-    asm volatile("rep stosl" : "+D"(row), "+c"(count) : "a"(pixel) : "memory");
-#else
-    FillRow(row, count, pixel);
-#endif
 }
 
 // The geometry of a segment along its major axis: pixel i lies at major + smaj * i and
@@ -166,12 +141,6 @@ void FillBox(const Plane& plane, const Box& box, std::uint32_t pixel)
     const std::int64_t height = clip.Height();
     const std::ptrdiff_t pitch = plane.pitch;
     std::uint32_t* row = plane.At(clip.x0, clip.y0);
-    if (width >= kLongRow) {
-        for (std::int64_t y = 0; y < height; ++y, row += pitch) {
-            FillLongRow(row, width, pixel);
-        }
-        return;
-    }
     if (width >= kCopiedRow) {
         const std::uint32_t* first = row;
         FillRow(row, width, pixel);
