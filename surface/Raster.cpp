@@ -43,9 +43,8 @@ std::int64_t Sign(std::int64_t v) { return v < 0 ? -1 : 1; }
 
 // A fill of rows kCopiedRow pixels or wider fills its first row and copies that to the others
 // with memcpy, whose wide stores keep the pixels in the cache for whoever reads them next (the
-// processor's string stores ran faster alone but push the rows out to memory); narrower rows are
-// filled in place. Copied rows at least kLongRow wide between different images take CopyRow's
-// own loop.
+// processor's string stores stream long rows out to memory); narrower rows are filled in place.
+// Copied rows at least kLongRow wide between different images take CopyRow's own loop.
 constexpr std::int64_t kCopiedRow = 64;
 constexpr std::int64_t kLongRow = 512;
 
