@@ -1,7 +1,7 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run    install what is missing, build, start Kesta
 #   make test   install what is missing, build, run every test (plain and sanitizer builds)
-.PHONY: run test deps build build-asan build-fuzz test-plain test-asan fuzz-smoke demo clean
+.PHONY: run test deps build build-asan build-fuzz test-plain test-asan fuzz-smoke bench demo clean
 
 deps:
 	@bash scripts/deps.sh
@@ -41,6 +41,11 @@ fuzz-smoke: build-fuzz
 
 # The bounded fuzz run goes first, so that the test runner's summary closes the output.
 test: fuzz-smoke test-plain test-asan
+
+# Speed of fills, block copies, repaints, drags and presents beside memset, memcpy and pixman,
+# with a summary of each ratio against its goal; BM_PresentSDL starts an Xvfb when there is no display.
+bench: build
+	build/bin/kesta-bench
 
 clean:
 	rm -rf build build-asan build-fuzz
