@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The bounded fuzz run of `make test`: each target for a fixed time on its seeds and saved
 # findings, in the fuzz preset's build (build-fuzz, which the Makefile builds first). Scripts
-# are encoded into a work corpus under build-fuzz/corpus/, which keeps what the runs add; a
-# finding is written to build-fuzz/artifacts/ and fails the run.
+# are encoded into a fresh work corpus under build-fuzz/corpus/ each time, so the run's length
+# does not grow with what earlier runs added; a finding is written to build-fuzz/artifacts/
+# and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build-fuzz/bin
@@ -10,6 +11,7 @@ seconds=30
 for target in desktop shell; do
   corpus=build-fuzz/corpus/$target
   artifacts=build-fuzz/artifacts/$target
+  rm -rf "$corpus"
   mkdir -p "$corpus" "$artifacts"
   flag=""
   [ "$target" = shell ] && flag=--shell
