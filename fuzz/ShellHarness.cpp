@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "app/EmulatorApp.h"
 #include "app/MainFrame.h"
 #include "app/Resource.h"
+#include "desktop/Desktop.h"
 #include "fuzz/DesktopChecks.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "window/Events.h"
+#include "window/EmulatedWindow.h"
 #include "window/WindowController.h"
 
 namespace {
@@ -37,6 +40,7 @@ private:
     void ExpectPointer(int window, int x, int y);
     void Press(int window, int x, int y, int button, int clicks);
     void Release(int window, int x, int y, int button);
+    void AimDrag(int aim, int* x0, int* y0, int* x1, int* y1) const;
     [[noreturn]] void Fail(const std::string& what) const;
 
     const CShellFuzzInput& m_input;
@@ -152,6 +156,27 @@ void CShellRun::Release(int window, int x, int y, int button)
     m_outside &= ~(1u << button);
 }
 
+// An aimed drag's points, from a corner of an emulated window (the view's origin while there
+// is none), kept within the range of a backend coordinate.
+void CShellRun::AimDrag(int aim, int* x0, int* y0, int* x1, int* y1) const
+{
+    long long cx = 0, cy = 0;
+    const auto* frame = static_cast<const CMainFrame*>(AfxGetMainWnd());
+    if (frame != nullptr && frame->Desktop() != nullptr && !frame->Desktop()->Windows().empty()) {
+        const auto& stack = frame->Desktop()->Windows();
+        auto it = stack.begin();
+        std::advance(it, static_cast<std::ptrdiff_t>(static_cast<std::size_t>(aim / 4) % stack.size()));
+        const CEmulatedWindow& w = *(*it)->m_pWindow;
+        cx = w.m_x + ((aim & 1) != 0 ? static_cast<long long>(w.m_width) : 0);
+        cy = w.m_y + ((aim & 2) != 0 ? static_cast<long long>(w.m_titleHeight) + w.m_height : 0);
+    }
+    const auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, -30000, 30000)); };
+    *x1 = clamp(cx + 8LL * *x1);
+    *y1 = clamp(cy + 8LL * *y1);
+    *x0 = clamp(cx + *x0);
+    *y0 = clamp(cy + *y0);
+}
+
 void CShellRun::Perform(const CShellStep& s)
 {
     switch (s.op) {
@@ -182,11 +207,15 @@ void CShellRun::Perform(const CShellStep& s)
         Release(Target(s.variant), s.v[0], s.v[1], s.v[2]);
         break;
     case EShellOp::Display: m_backend.SetDisplaySize(s.v[0], s.v[1]); break;
-    case EShellOp::Drag:
-        Press(m_frame, s.v[0] + kViewX, s.v[1] + kViewY, kesta::BUTTON_LEFT, 1);
-        m_backend.MouseMove(m_frame, s.v[2] + kViewX, s.v[3] + kViewY);
-        Release(m_frame, s.v[2] + kViewX, s.v[3] + kViewY, kesta::BUTTON_LEFT);
+    case EShellOp::Drag: {
+        int x0 = s.v[0], y0 = s.v[1], x1 = s.v[2], y1 = s.v[3];
+        if (s.variant)
+            AimDrag(s.aim, &x0, &y0, &x1, &y1);
+        Press(m_frame, x0 + kViewX, y0 + kViewY, kesta::BUTTON_LEFT, 1);
+        m_backend.MouseMove(m_frame, x1 + kViewX, y1 + kViewY);
+        Release(m_frame, x1 + kViewX, y1 + kViewY, kesta::BUTTON_LEFT);
         break;
+    }
     }
 }
 

@@ -73,7 +73,7 @@ CShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size)
         case EShellOp::Move: need = 4; break;
         case EShellOp::Down: case EShellOp::Up: need = 5; break;
         case EShellOp::Display: need = 4; break;
-        case EShellOp::Drag: need = 8; break;
+        case EShellOp::Drag: need = s.variant ? 5 : 8; break;
         default: break;
         }
         if (!in.Has(need))
@@ -100,8 +100,12 @@ CShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size)
             s.v[1] = FuzzAnySize(in.Take(2));
             break;
         case EShellOp::Drag:
+            if (s.variant) {
+                const std::uint32_t aim = in.Take(1);
+                s.aim = static_cast<int>((aim & 0x3F) * 4 + (aim >> 6));
+            }
             for (int& v : s.v)
-                v = AsInt16(in.Take(2));
+                v = s.variant ? AsInt8(in.Take(1)) : AsInt16(in.Take(2));
             break;
         default: break;
         }
@@ -159,10 +163,15 @@ bool EncodeShellInput(const CShellFuzzInput& input, std::vector<std::uint8_t>* b
             break;
         }
         case EShellOp::Drag:
-            for (int v : s.v) {
-                if (!fits16(v))
+            if (s.variant) {
+                if (s.aim < 0 || s.aim >= 64 * 4)
                     return false;
-                PutBytes(bytes, static_cast<std::uint32_t>(v), 2);
+                PutBytes(bytes, static_cast<std::uint32_t>(s.aim / 4) | (static_cast<std::uint32_t>(s.aim % 4) << 6), 1);
+            }
+            for (int v : s.v) {
+                if (s.variant ? v < -128 || v > 127 : !fits16(v))
+                    return false;
+                PutBytes(bytes, static_cast<std::uint32_t>(v), s.variant ? 1 : 2);
             }
             break;
         default: break;
@@ -179,6 +188,8 @@ std::string ShellStepText(const CShellStep& s)
         return "ctrlshiftf4";
     if (Pointer(s.op) && s.variant)
         out += " box";
+    if (s.op == EShellOp::Drag && s.variant)
+        out += " @" + std::to_string(s.aim / 4) + "." + std::to_string(s.aim % 4);
     int operands = syntax.operands;
     if (s.op == EShellOp::KeyState) {
         out += " " + std::to_string(s.v[0]) + (s.variant ? " 1" : " 0");
@@ -234,6 +245,15 @@ bool ParseShellInputScript(const std::string& text, CShellFuzzInput* input, std:
         while (words >> word) {
             if (Pointer(s.op) && numbers.empty() && word == "box" && !s.variant) {
                 s.variant = true;
+                continue;
+            }
+            if (s.op == EShellOp::Drag && numbers.empty() && word[0] == '@' && !s.variant) {
+                int place = -1, corner = -1;
+                if (std::sscanf(word.c_str(), "@%d.%d%c", &place, &corner, &extra) != 2 || place < 0 || place >= 64 ||
+                    corner < 0 || corner > 3)
+                    return bad("expected @PLACE.CORNER with PLACE 0..63 and CORNER 0..3");
+                s.variant = true;
+                s.aim = place * 4 + corner;
                 continue;
             }
             char* end = nullptr;

@@ -16,7 +16,11 @@
 //                            box), at X Y in that window's coordinates (i16, i16); down and up
 //                            take BUTTON (u8: 1 + v % 3; down: bit 2 for a double click)
 //   display W H              the display changes size (u16, u16 in the "any" form)
-//   drag X0 Y0 X1 Y1         press, move and release in the view's coordinates (i16 each)
+//   drag X0 Y0 X1 Y1         press, move and release in the view's coordinates (i16 each);
+//                            variant, aimed: a byte names an emulated window and a corner of
+//                            its full extent as for the desktop target, the press is at
+//                            (X0, Y0) from that corner and the release at 8 x (X1, Y1) from
+//                            it (i8 each)
 //
 // KEY is an index into a table of the keys that matter to the shell (ShellKey).
 
@@ -29,8 +33,10 @@ enum class EShellOp { New, About, Exit, CtrlF4, Chord, KeyDown, KeyUp, KeyState,
 
 struct CShellStep {
     EShellOp op = EShellOp::New;
-    bool variant = false; // Shift with Ctrl+F4, down for keystate, the other window for the mouse
+    bool variant = false; // Shift with Ctrl+F4, down for keystate, the other window for the mouse,
+                          // aimed for a drag
     int v[4] = {0, 0, 0, 0};
+    int aim = 0; // an aimed drag's window place from the top * 4 + corner
 };
 
 struct CShellFuzzInput {
@@ -47,7 +53,8 @@ CShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size);
 bool EncodeShellInput(const CShellFuzzInput& input, std::vector<std::uint8_t>* bytes);
 
 // Script form: "#size WxH", then one step a line as in the table above, KEY as a virtual-key
-// code, the variants as "ctrlshiftf4", "keystate KEY 0|1" and "move|down|up box ...".
+// code, the variants as "ctrlshiftf4", "keystate KEY 0|1", "move|down|up box ..." and
+// "drag @PLACE.CORNER ...".
 std::string ShellStepText(const CShellStep& step);
 std::string ShellInputScript(const CShellFuzzInput& input);
 bool ParseShellInputScript(const std::string& text, CShellFuzzInput* input, std::string* error);
