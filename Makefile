@@ -1,6 +1,7 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run    install what is missing, build, start Kesta
-#   make test   install what is missing, build, run every test (plain and sanitizer builds)
+#   make test   install what is missing, build, run every test (a bounded fuzz run, then the
+#               plain and the sanitizer builds' suites)
 .PHONY: run test deps build build-asan build-fuzz test-plain test-asan fuzz-smoke bench demo clean
 
 deps:
