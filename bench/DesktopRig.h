@@ -8,6 +8,7 @@
 #include "desktop/Desktop.h"
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
+#include "tests/support/ProcessState.h"
 #include "window/EmulatedWindow.h"
 #include "window/Events.h"
 #include "window/WindowController.h"
@@ -19,11 +20,7 @@ public:
     explicit DesktopRig(int windows, int width = 1920, int height = 1080)
         : m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0)
     {
-        g_mouseX = 0;
-        g_mouseY = 0;
-        g_cascadeX = 10;
-        g_cascadeY = 10;
-        g_randState = 1;
+        ResetProcessState();
         m_target.pixels = m_pixels.data();
         m_target.width = m_target.screenWidth = m_target.pitch = width;
         m_target.height = m_target.screenHeight = height;

@@ -11,6 +11,7 @@
 #include "app/Resource.h"
 #include "desktop/Desktop.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/ProcessState.h"
 #include "window/Events.h"
 #include "window/WindowController.h"
 
@@ -19,11 +20,7 @@ namespace {
 
 void ShellMoves(benchmark::State& state)
 {
-    g_mouseX = 0;
-    g_mouseY = 0;
-    g_cascadeX = 10;
-    g_cascadeY = 10;
-    g_randState = 1;
+    ResetProcessState();
     HeadlessBackend backend(1920, 1080);
     auto app = std::make_unique<CEmulatorApp>();
     if (!AfxWinInit(&backend, &KestaResources()) || !app->InitInstance()) {

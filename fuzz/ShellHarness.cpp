@@ -13,6 +13,7 @@
 #include "desktop/Desktop.h"
 #include "fuzz/DesktopChecks.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "tests/support/ProcessState.h"
 #include "window/Events.h"
 #include "window/EmulatedWindow.h"
 #include "window/WindowController.h"
@@ -66,9 +67,7 @@ CShellRun::CShellRun(const CShellFuzzInput& input) : m_input(input), m_backend(i
 
 void CShellRun::Run()
 {
-    g_mouseX = g_mouseY = 0;
-    g_cascadeX = g_cascadeY = 10;
-    g_randState = 1;
+    ResetProcessState();
     m_app = std::make_unique<CEmulatorApp>();
     if (!AfxWinInit(&m_backend, &KestaResources()) || !m_app->InitInstance())
         Fail("the program did not start");
