@@ -1,10 +1,12 @@
 // Raster routines: solid fills, one-pixel lines and block copies over a plane of stored pixels.
-// Each clips once on entry in 64-bit (or 128-bit) arithmetic, then runs plain row loops.
+// Each clips once on entry in 64-bit (or 128-bit) arithmetic, then hands whole rows to the
+// row kernels (Rows.h) or runs plain row loops.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "surface/Rows.h"
 #include "surface/SurfaceInternal.h"
 
 namespace kesta::gdi {
@@ -14,46 +16,6 @@ __extension__ using Wide = __int128;
 
 std::int64_t Abs(std::int64_t v) { return v < 0 ? -v : v; }
 std::int64_t Sign(std::int64_t v) { return v < 0 ? -1 : 1; }
-
-// Fills one row with 16-byte stores, the last one overlapping its neighbour when the count is
-// not a multiple of four.
-[[gnu::always_inline]] inline void FillRow(std::uint32_t* row, std::int64_t count, std::uint32_t pixel)
-{
-    if (count < 4) {
-        for (std::int64_t i = 0; i < count; ++i) {
-            row[i] = pixel;
-        }
-        return;
-    }
-    const std::uint32_t four[4] = {pixel, pixel, pixel, pixel};
-    std::int64_t i = 0;
-    for (; i + 16 <= count; i += 16) { // a cache line per turn
-        std::memcpy(row + i, four, sizeof four);
-        std::memcpy(row + i + 4, four, sizeof four);
-        std::memcpy(row + i + 8, four, sizeof four);
-        std::memcpy(row + i + 12, four, sizeof four);
-    }
-    for (; i + 4 <= count; i += 4) {
-        std::memcpy(row + i, four, sizeof four);
-    }
-    if (i < count) {
-        std::memcpy(row + count - 4, four, sizeof four);
-    }
-}
-
-// A fill of rows kCopiedRow pixels or wider fills its first row and copies that to the others
-// with memcpy, whose wide stores keep the pixels in the cache for whoever reads them next (the
-// processor's string stores stream long rows out to memory); narrower rows are filled in place.
-// Copied rows at least kLongRow wide between different images take CopyRow's own loop.
-constexpr std::int64_t kCopiedRow = 64;
-constexpr std::int64_t kLongRow = 512;
-
-// memcpy out of line: with the row length's range known, the compiler would inline it as a
-// string move of eight bytes at a time, which is slower than the library's copy.
-[[gnu::noinline]] void CopyPixels(std::uint32_t* to, const std::uint32_t* from, std::int64_t count)
-{
-    std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
-}
 
 // The geometry of a segment along its major axis: pixel i lies at major + smaj * i and
 // minor + smin * m(i), m(i) = floor((2 * i * amin + amaj) / (2 * amaj)), so that 45-degree
@@ -96,37 +58,6 @@ std::int64_t FirstTrue(std::int64_t lo, std::int64_t hi, Pred pred)
     return lo;
 }
 
-// Four pixels, moved as one 16-byte register.
-typedef std::uint32_t Quad __attribute__((vector_size(16)));
-
-// Copies one row. A long row between different images goes 64 bytes a turn to 16-byte aligned
-// destinations, which beats memcpy at these lengths when the rows come from memory rather than
-// from the cache; anything shorter, or that may overlap, goes with memmove.
-[[gnu::always_inline]] inline void CopyRow(std::uint32_t* out, const std::uint32_t* in, std::int64_t count,
-                                            bool distinct)
-{
-    if (!distinct || count < kLongRow) {
-        std::memmove(out, in, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
-        return;
-    }
-    std::int64_t i = 0;
-    for (; reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) {
-        out[i] = in[i];
-    }
-    for (; i + 16 <= count; i += 16) {
-        Quad a, b, c, d;
-        std::memcpy(&a, in + i, sizeof a);
-        std::memcpy(&b, in + i + 4, sizeof b);
-        std::memcpy(&c, in + i + 8, sizeof c);
-        std::memcpy(&d, in + i + 12, sizeof d);
-        std::memcpy(out + i, &a, sizeof a);
-        std::memcpy(out + i + 4, &b, sizeof b);
-        std::memcpy(out + i + 8, &c, sizeof c);
-        std::memcpy(out + i + 12, &d, sizeof d);
-    }
-    std::memcpy(out + i, in + i, static_cast<std::size_t>(count - i) * sizeof(std::uint32_t));
-}
-
 } // namespace
 
 void FillBox(const Plane& plane, const Box& box, std::uint32_t pixel)
@@ -135,23 +66,7 @@ void FillBox(const Plane& plane, const Box& box, std::uint32_t pixel)
     if (clip.Empty()) {
         return;
     }
-    // Locals, not the plane's fields: the pixel stores could alias those, forcing reloads.
-    const std::int64_t width = clip.Width();
-    const std::int64_t height = clip.Height();
-    const std::ptrdiff_t pitch = plane.pitch;
-    std::uint32_t* row = plane.At(clip.x0, clip.y0);
-    if (width >= kCopiedRow) {
-        const std::uint32_t* first = row;
-        FillRow(row, width, pixel);
-        for (std::int64_t y = 1; y < height; ++y) {
-            row += pitch;
-            CopyPixels(row, first, width);
-        }
-        return;
-    }
-    for (std::int64_t y = 0; y < height; ++y, row += pitch) {
-        FillRow(row, width, pixel);
-    }
+    ChosenRowKernels().fill(plane.At(clip.x0, clip.y0), plane.pitch, clip.Width(), clip.Height(), pixel);
 }
 
 Segment ClipSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
@@ -277,9 +192,12 @@ void CopyBox(const Plane& to, const Box& dst, const Plane& from, std::int64_t sx
         const std::ptrdiff_t inStep = upwards ? -from.pitch : from.pitch;
         std::uint32_t* out = to.At(clip.x0, clip.y0 + first);
         const std::uint32_t* in = from.At(sx, sy + first);
-        const bool distinct = to.data != from.data;
+        if (to.data != from.data) {
+            ChosenRowKernels().copy(out, outStep, in, inStep, width, height);
+            return;
+        }
         for (std::int64_t k = 0; k < height; ++k, out += outStep, in += inStep) {
-            CopyRow(out, in, width, distinct);
+            std::memmove(out, in, bytes(width));
         }
         return;
     }
