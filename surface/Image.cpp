@@ -10,16 +10,6 @@
 
 namespace kesta::gdi {
 
-Box Intersect(const Box& a, const Box& b)
-{
-    return Box{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
-Box Union(const Box& a, const Box& b)
-{
-    return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 void Object::Release(Object* object)
 {
     if (object != nullptr && --object->refs == 0) {

@@ -1,7 +1,10 @@
 // Row kernels. The portable set uses 16-byte stores written as memcpy of a four-pixel value,
 // which every compiler turns into plain vector moves. The AVX2 set writes 32 bytes a store to
 // 32-byte aligned addresses, four stores (two cache lines) a turn, with one unaligned store at
-// each end of a row so that no row needs a pixel-by-pixel head or tail.
+// each end of a row so that no row needs a pixel-by-pixel head or tail. While it writes a row
+// it asks for the cache lines of the next one (for writing, and for reading when copying): the
+// processor's own prefetcher stops at each 4 KiB page, and a screen row spans two of them, so
+// without this every row of a block larger than the cache starts by waiting for memory.
 
 #include "surface/Rows.h"
 
@@ -9,6 +12,7 @@
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define KESTA_ROWS_AVX2 1
 #endif
@@ -110,8 +114,21 @@ void CopyPortable(std::uint32_t* out, std::ptrdiff_t outStep, const std::uint32_
 
 // --- AVX2 --------------------------------------------------------------------------------
 // Pixels are 4-byte aligned, so a row's first 32-byte boundary is at most seven pixels in.
+// Prefetches never fault, so the ones beyond a block's last row are harmless.
 
-#define KESTA_AVX2 __attribute__((target("avx2")))
+#define KESTA_AVX2 __attribute__((target("avx2,prfchw")))
+
+// Asks for the two cache lines at p for writing (prefetchw) or for reading.
+KESTA_AVX2 inline void PrefetchForWrite(const std::uint32_t* p)
+{
+    __builtin_prefetch(p, 1, 3);
+    __builtin_prefetch(p + 16, 1, 3);
+}
+KESTA_AVX2 inline void PrefetchForRead(const std::uint32_t* p)
+{
+    __builtin_prefetch(p, 0, 3);
+    __builtin_prefetch(p + 16, 0, 3);
+}
 
 KESTA_AVX2 inline std::int64_t PixelsToBoundary(const std::uint32_t* p)
 {
@@ -142,11 +159,22 @@ KESTA_AVX2 void FillAvx2(std::uint32_t* row, std::ptrdiff_t pitch, std::int64_t 
         return;
     }
     const __m256i v = _mm256_set1_epi32(static_cast<int>(pixel));
+    if (width < 32) {
+        // Narrow rows: unaligned stores from the start, the last one ending at the row's end.
+        for (std::int64_t y = 0; y < height; ++y, row += pitch) {
+            for (std::int64_t i = 0; i < width - 8; i += 8) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), v);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + width - 8), v);
+        }
+        return;
+    }
     for (std::int64_t y = 0; y < height; ++y, row += pitch) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), v);
         std::uint32_t* p = row + PixelsToBoundary(row);
         std::uint32_t* const end = row + width;
         for (; end - p >= 32; p += 32) {
+            PrefetchForWrite(p + pitch);
             _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
             _mm256_store_si256(reinterpret_cast<__m256i*>(p + 8), v);
             _mm256_store_si256(reinterpret_cast<__m256i*>(p + 16), v);
@@ -183,11 +211,20 @@ KESTA_AVX2 void CopyAvx2(std::uint32_t* out, std::ptrdiff_t outStep, const std::
             }
             continue;
         }
+        if (width < 32) {
+            for (std::int64_t i = 0; i < width - 8; i += 8) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Load(in + i));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + width - 8), Load(in + width - 8));
+            continue;
+        }
         // The two ends unaligned; the aligned stores between them may cover them again with
         // the same pixels, which is harmless as the blocks do not overlap.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Load(in));
         std::int64_t i = PixelsToBoundary(out);
         for (; i + 32 <= width; i += 32) {
+            PrefetchForRead(in + i + inStep);
+            PrefetchForWrite(out + i + outStep);
             const __m256i a = Load(in + i);
             const __m256i b = Load(in + i + 8);
             const __m256i c = Load(in + i + 16);
@@ -224,7 +261,9 @@ struct Runnable {
         sets[count++] = kPortable;
 #ifdef KESTA_ROWS_AVX2
         __builtin_cpu_init(); // may run before the library's own start-up has probed the processor
-        if (__builtin_cpu_supports("avx2")) {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        const bool prefetchw = __get_cpuid(0x80000001u, &a, &b, &c, &d) != 0 && (c & bit_PRFCHW) != 0;
+        if (__builtin_cpu_supports("avx2") && prefetchw) {
             sets[count++] = kAvx2;
         }
 #endif

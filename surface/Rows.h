@@ -2,7 +2,7 @@
 // Row kernels: the loops that fill rows with one pixel and copy rows between two images. The
 // raster routines clip first and then hand whole blocks of rows to these, so a kernel sees
 // only pixels it may write. The portable kernels run everywhere; on x86-64 processors with
-// AVX2 wider ones are chosen once, at first use. Only the surface's own .cpp files and its
+// AVX2 (and prefetchw) wider ones are chosen once, at first use. Only the surface's own .cpp files and its
 // tests include this header.
 
 #include <cstddef>

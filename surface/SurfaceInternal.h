@@ -29,8 +29,18 @@ struct Box {
     std::int64_t Height() const { return y1 - y0; }
 };
 
-Box Intersect(const Box& a, const Box& b);
-Box Union(const Box& a, const Box& b); // of two non-empty boxes
+// Inline: every drawing call clips through these a few times.
+inline Box Intersect(const Box& a, const Box& b)
+{
+    return Box{a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1,
+               a.y1 < b.y1 ? a.y1 : b.y1};
+}
+// Of two non-empty boxes.
+inline Box Union(const Box& a, const Box& b)
+{
+    return Box{a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
+               a.y1 > b.y1 ? a.y1 : b.y1};
+}
 
 enum class ObjectKind { Image, Pen, Brush };
 
