@@ -118,16 +118,23 @@ void CopyPortable(std::uint32_t* out, std::ptrdiff_t outStep, const std::uint32_
 
 #define KESTA_AVX2 __attribute__((target("avx2,prfchw")))
 
-// Asks for the two cache lines at p for writing (prefetchw) or for reading.
-KESTA_AVX2 inline void PrefetchForWrite(const std::uint32_t* p)
+// Asks for the two cache lines `step` pixels on from p, for writing (prefetchw) or for reading.
+// The address is worked out as an integer: past a block's last row it may lie outside any
+// object, where pointer arithmetic would not be defined.
+KESTA_AVX2 inline const void* Ahead(const std::uint32_t* p, std::ptrdiff_t step)
 {
-    __builtin_prefetch(p, 1, 3);
-    __builtin_prefetch(p + 16, 1, 3);
+    return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(p) +
+                                         static_cast<std::uintptr_t>(step) * sizeof(std::uint32_t));
 }
-KESTA_AVX2 inline void PrefetchForRead(const std::uint32_t* p)
+KESTA_AVX2 inline void PrefetchForWrite(const std::uint32_t* p, std::ptrdiff_t step)
 {
-    __builtin_prefetch(p, 0, 3);
-    __builtin_prefetch(p + 16, 0, 3);
+    __builtin_prefetch(Ahead(p, step), 1, 3);
+    __builtin_prefetch(Ahead(p, step + 16), 1, 3);
+}
+KESTA_AVX2 inline void PrefetchForRead(const std::uint32_t* p, std::ptrdiff_t step)
+{
+    __builtin_prefetch(Ahead(p, step), 0, 3);
+    __builtin_prefetch(Ahead(p, step + 16), 0, 3);
 }
 
 KESTA_AVX2 inline std::int64_t PixelsToBoundary(const std::uint32_t* p)
@@ -174,7 +181,7 @@ KESTA_AVX2 void FillAvx2(std::uint32_t* row, std::ptrdiff_t pitch, std::int64_t 
         std::uint32_t* p = row + PixelsToBoundary(row);
         std::uint32_t* const end = row + width;
         for (; end - p >= 32; p += 32) {
-            PrefetchForWrite(p + pitch);
+            PrefetchForWrite(p, pitch);
             _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
             _mm256_store_si256(reinterpret_cast<__m256i*>(p + 8), v);
             _mm256_store_si256(reinterpret_cast<__m256i*>(p + 16), v);
@@ -223,8 +230,8 @@ KESTA_AVX2 void CopyAvx2(std::uint32_t* out, std::ptrdiff_t outStep, const std::
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Load(in));
         std::int64_t i = PixelsToBoundary(out);
         for (; i + 32 <= width; i += 32) {
-            PrefetchForRead(in + i + inStep);
-            PrefetchForWrite(out + i + outStep);
+            PrefetchForRead(in + i, inStep);
+            PrefetchForWrite(out + i, outStep);
             const __m256i a = Load(in + i);
             const __m256i b = Load(in + i + 8);
             const __m256i c = Load(in + i + 16);
