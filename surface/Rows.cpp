@@ -204,27 +204,33 @@ KESTA_AVX2 inline __m256i Load(const std::uint32_t* p)
 KESTA_AVX2 void CopyAvx2(std::uint32_t* out, std::ptrdiff_t outStep, const std::uint32_t* in,
                          std::ptrdiff_t inStep, std::int64_t width, std::int64_t height)
 {
-    for (std::int64_t y = 0; y < height; ++y, out += outStep, in += inStep) {
-        if (width < 8) {
-            if (width >= 4) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + width - 4));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + width - 4), b);
-            } else {
+    if (width < 8) {
+        // Two overlapping 16-byte moves, or single pixels.
+        for (std::int64_t y = 0; y < height; ++y, out += outStep, in += inStep) {
+            if (width < 4) {
                 for (std::int64_t i = 0; i < width; ++i) {
                     out[i] = in[i];
                 }
+                continue;
             }
-            continue;
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + width - 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + width - 4), b);
         }
-        if (width < 32) {
+        return;
+    }
+    if (width < 32) {
+        // Narrow rows: unaligned moves from the start, the last one ending at the row's end.
+        for (std::int64_t y = 0; y < height; ++y, out += outStep, in += inStep) {
             for (std::int64_t i = 0; i < width - 8; i += 8) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Load(in + i));
             }
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + width - 8), Load(in + width - 8));
-            continue;
         }
+        return;
+    }
+    for (std::int64_t y = 0; y < height; ++y, out += outStep, in += inStep) {
         // The two ends unaligned; the aligned stores between them may cover them again with
         // the same pixels, which is harmless as the blocks do not overlap.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Load(in));
