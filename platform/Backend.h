@@ -56,6 +56,7 @@ enum class BackendEventType {
     WindowFocusGained, // `window` got the keyboard focus of the window system
     WindowFocusLost,   // `window` lost it
     MouseMove,       // the pointer is at (x, y) of `window`
+    MouseLeave,      // the pointer left `window` (no button held)
     MouseDown,       // `button` pressed at (x, y) of `window`
     MouseUp,         // `button` released at (x, y) of `window`
     KeyDown,         // `key` pressed, or auto-repeated while held (`repeat` true)

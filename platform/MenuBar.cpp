@@ -145,6 +145,14 @@ bool MenuBarMouse(HWND top, const BackendEvent& ev, CPoint p)
     }
 }
 
+void MenuBarPointerLeft(HWND top)
+{
+    const MenuBarState& m = *top->menuBar;
+    // A press on an item keeps it lit until the release; the keyboard's choice stays too.
+    if (!m.tracking && !m.keyboard)
+        SetHot(top, -1);
+}
+
 bool MenuBarKey(HWND top, const BackendEvent& ev)
 {
     MenuBarState& m = *top->menuBar;

@@ -177,6 +177,7 @@ bool MenuBarMouse(HWND top, const kesta::BackendEvent& ev, CPoint windowPoint);
 bool MenuBarKey(HWND top, const kesta::BackendEvent& ev); // true: the menu took the key
 bool MenuBarSysKey(HWND top, UINT message, WPARAM key);
 void MenuBarCancel(HWND top);
+void MenuBarPointerLeft(HWND top); // the pointer left the window: no item stays lit under it
 
 // --- Dialog controls (Controls.cpp) ---
 LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);

@@ -185,6 +185,10 @@ static bool Translate(const BackendEvent& ev, MSG* out)
         if (!top || !IsEnabled(top))
             return false;
         return TranslateMouse(top, ev, out);
+    case BackendEventType::MouseLeave:
+        if (top && top->menuBar)
+            MenuBarPointerLeft(top);
+        return false;
     case BackendEventType::KeyDown:
     case BackendEventType::KeyUp:
         return TranslateKey(top, ev, out);

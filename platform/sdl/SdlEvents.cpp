@@ -56,6 +56,9 @@ bool SdlBackend::Translate(const SDL_Event& in, BackendEvent* out)
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     ev.type = BackendEventType::WindowFocusLost;
                     break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    ev.type = BackendEventType::MouseLeave;
+                    break;
                 default:
                     return false;
             }

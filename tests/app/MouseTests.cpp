@@ -184,6 +184,28 @@ TEST_F(MouseTest, ItemUnderThePointerIsHighlighted)
     EXPECT_EQ(m_backend.ScreenPixel(m_frame, 131, 2), 0xC0C0C0u);
 }
 
+// Leaving the window over the menu bar (say, onto a panel at the top of the screen) unlights the
+// item, unless it is pressed: then it stays lit until the release.
+TEST_F(MouseTest, PointerLeavingTheWindowUnlightsTheItem)
+{
+    kesta::BackendEvent leave;
+    leave.type = kesta::BackendEventType::MouseLeave;
+    leave.window = m_frame;
+    m_backend.MouseMove(m_frame, 150, 0);
+    m_backend.Inject(leave);
+    Pump();
+    EXPECT_EQ(m_backend.ScreenPixel(m_frame, 131, 2), 0xC0C0C0u);
+
+    m_backend.MouseDown(m_frame, 150, 9);
+    m_backend.Inject(leave);
+    Pump();
+    EXPECT_EQ(m_backend.ScreenPixel(m_frame, 131, 2), 0x000080u);
+    m_backend.MouseUp(m_frame, 150, -5);
+    Pump();
+    EXPECT_EQ(m_backend.ScreenPixel(m_frame, 131, 2), 0xC0C0C0u);
+    EXPECT_EQ(m_backend.Windows().size(), 1u); // released outside: no About box
+}
+
 TEST_F(MouseTest, DisplayResizeLaysTheViewOutAgainAndRepaints)
 {
     NewWindow();

@@ -403,6 +403,20 @@ TEST_F(KestaE2E, WhatAnotherWindowUncoversIsPaintedAgain)
         << m_kesta.Error();
 }
 
+TEST_F(KestaE2E, MenuItemUnlightsWhenAnotherWindowComesUnderThePointer)
+{
+    ASSERT_TRUE(HaveProgram("xlogo")) << "xlogo is not installed (x11-apps; scripts/deps.sh installs it)";
+    const int menuY = -m_kesta.MenuBarHeight() / 2;
+    const Rgb highlight = MakeRgb(0, 0, 128);
+    ASSERT_TRUE(m_kesta.MoveTo(160, menuY)); // over "About", which starts at x = 130
+    ASSERT_TRUE(m_kesta.WaitProbes({{131, menuY, highlight}}, "lit")) << m_kesta.Error();
+    // A window mapped under the pointer takes it from Kesta, as a panel or a menu would.
+    Child other;
+    ASSERT_TRUE(m_kesta.X().Launch(
+        other, {"xlogo", "-geometry", "60x60+140+0"}, m_kesta.Folder() + "/xlogo.log"));
+    ASSERT_TRUE(m_kesta.WaitProbes({{131, menuY, kMenuBarFace}}, "unlit")) << m_kesta.Error();
+}
+
 TEST_F(KestaE2E, AltXEndsTheProgramWithStatusZero)
 {
     NewWindow(kPlace1, kClient1);
