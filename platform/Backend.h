@@ -129,6 +129,8 @@ public:
     virtual void ShowWindow(int window, bool show) = 0;
     // The window's position and size on the screen as the window system has them now.
     virtual BackendRect GetWindowRect(int window) = 0;
+    // Puts the window's top-left corner at (x, y) of the screen. Unknown ids are ignored.
+    virtual void MoveWindow(int window, int x, int y) = 0;
     // The window's pixels (see BackendPixels); an empty result for an unknown id.
     virtual BackendPixels GetWindowPixels(int window) = 0;
     // Puts the window's pixels on screen: `count` rectangles in window coordinates, or the whole
@@ -155,6 +157,8 @@ public:
     // pair) is down right now: the live state at the moment of the call, not the state carried by
     // the event being handled. GetAsyncKeyState answers from it.
     virtual bool IsKeyDown(int key) = 0;
+    // Where the pointer is on the screen: live, as IsKeyDown is.
+    virtual void GetPointerPosition(int* x, int* y) = 0;
 
     // --- Text ---
 

@@ -97,6 +97,8 @@ struct State {
     HWND active = nullptr;
     HWND capture = nullptr; // the dialog controls only; the shell's windows never capture
     HWND closeTracking = nullptr; // the top-level whose close box the left button went down on
+    HWND captionDrag = nullptr;   // the top-level being moved by its caption
+    CPoint captionGrab;           // where in it (window coordinates) the caption was pressed
     const MSG* current = nullptr;
     std::list<DcRecord> dcs;
     std::list<ClassRecord> classes;
@@ -184,6 +186,7 @@ LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 void DrawIcon(HWND top, const IconResource* icon, int size, CPoint at, const CRect& clip);
 CRect CloseBoxRect(HWND top); // window coordinates; empty without WS_SYSMENU and a caption
+CRect CaptionRect(HWND top);  // window coordinates, close box included; empty without a caption
 
 // --- Drawing into a top-level's pixels (Draw.cpp) ---
 void Fill(HWND top, const CRect& r, COLORREF color, const CRect& clip);

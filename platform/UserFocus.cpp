@@ -92,6 +92,8 @@ void OnBackendFocus(HWND top, bool gained)
             SetActive(top);
         return;
     }
+    if (s.captionDrag == top)
+        s.captionDrag = nullptr; // the release may go to whatever took the focus
     if (s.active != top)
         return;
     MenuBarCancel(top);

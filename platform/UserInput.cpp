@@ -95,6 +95,30 @@ static bool TranslateMouse(HWND top, const BackendEvent& ev, MSG* out)
         PaintCloseBoxPushed(top, true);
         return false;
     }
+    // A window with a caption follows the pointer from a press on it to the release. The new
+    // place comes from the pointer's screen position, since events queued before a move still
+    // carry coordinates from the old one.
+    if (s.captionDrag == top) {
+        if (ev.type == BackendEventType::MouseMove ||
+            (ev.type == BackendEventType::MouseUp && ev.button == kesta::BUTTON_LEFT)) {
+            int x = 0, y = 0;
+            s.backend->GetPointerPosition(&x, &y);
+            const int left = x - s.captionGrab.x, topY = y - s.captionGrab.y;
+            Move(top, CRect(left, topY, left + top->rect.right - top->rect.left,
+                            topY + top->rect.bottom - top->rect.top));
+            if (ev.type == BackendEventType::MouseUp)
+                s.captionDrag = nullptr;
+        }
+        return false;
+    }
+    if (ev.type == BackendEventType::MouseDown && ev.button == kesta::BUTTON_LEFT &&
+        !(top->style & WS_MAXIMIZE) && Contains(CaptionRect(top), p)) {
+        if (s.active != top)
+            SetActive(top);
+        s.captionDrag = top;
+        s.captionGrab = p;
+        return false;
+    }
     if (ev.type == BackendEventType::MouseDown && s.active != top)
         SetActive(top);
     if (!IsWindow(top))

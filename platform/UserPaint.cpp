@@ -108,6 +108,14 @@ void UpdateNow(HWND h)
     PresentPending();
 }
 
+CRect CaptionRect(HWND top)
+{
+    if ((top->style & WS_CAPTION) != WS_CAPTION)
+        return CRect();
+    const int f = kDialogFrame;
+    return CRect(f, f, top->rect.right - top->rect.left - f, f + kCaptionHeight);
+}
+
 CRect CloseBoxRect(HWND top)
 {
     if ((top->style & WS_CAPTION) != WS_CAPTION || !(top->style & WS_SYSMENU))

@@ -236,6 +236,10 @@ void Destroy(HWND h)
         s.focus = nullptr;
     if (s.active == h)
         s.active = nullptr;
+    if (s.closeTracking == h)
+        s.closeTracking = nullptr;
+    if (s.captionDrag == h)
+        s.captionDrag = nullptr;
     if (h->parent && IsVisibleChain(h))
         Invalidate(h->parent, &h->rect, true);
 
@@ -292,6 +296,8 @@ void Move(HWND h, const CRect& rect)
         return;
     const CRect oldClient = ClientRect(h);
     h->rect = rect;
+    if (!h->parent && h->backendId && (old.left != rect.left || old.top != rect.top))
+        S().backend->MoveWindow(h->backendId, rect.left, rect.top);
     const CRect client = ClientRect(h);
     const bool widthChanged = client.right != oldClient.right;
     const bool heightChanged = client.bottom != oldClient.bottom;

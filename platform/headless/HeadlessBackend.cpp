@@ -70,6 +70,14 @@ BackendRect HeadlessBackend::GetWindowRect(int window)
     return it == m_windows.end() ? BackendRect{} : it->second.rect;
 }
 
+void HeadlessBackend::MoveWindow(int window, int x, int y)
+{
+    if (auto it = m_windows.find(window); it != m_windows.end()) {
+        it->second.rect.x = x;
+        it->second.rect.y = y;
+    }
+}
+
 BackendPixels HeadlessBackend::GetWindowPixels(int window)
 {
     auto it = m_windows.find(window);
@@ -127,6 +135,12 @@ bool HeadlessBackend::PollEvent(BackendEvent* event)
         return false;
     *event = m_events.front();
     m_events.pop_front();
+    const bool pointer = event->type == BackendEventType::MouseMove || event->type == BackendEventType::MouseDown ||
+                         event->type == BackendEventType::MouseUp;
+    if (auto it = m_windows.find(event->window); pointer && it != m_windows.end()) {
+        m_pointerX = it->second.rect.x + event->x;
+        m_pointerY = it->second.rect.y + event->y;
+    }
     return true;
 }
 
@@ -141,6 +155,12 @@ bool HeadlessBackend::WaitEvent(BackendEvent* event)
 }
 
 bool HeadlessBackend::IsKeyDown(int key) { return m_keysDown.count(key) != 0; }
+
+void HeadlessBackend::GetPointerPosition(int* x, int* y)
+{
+    *x = m_pointerX;
+    *y = m_pointerY;
+}
 
 int HeadlessBackend::OpenFont(const BackendFontSpec& spec)
 {

@@ -31,6 +31,7 @@ public:
     void DestroyWindow(int window) override;
     void ShowWindow(int window, bool show) override;
     BackendRect GetWindowRect(int window) override;
+    void MoveWindow(int window, int x, int y) override;
     BackendPixels GetWindowPixels(int window) override;
     void Present(int window, const BackendRect* rects, int count) override;
     void FocusWindow(int window) override;
@@ -38,6 +39,9 @@ public:
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
     bool IsKeyDown(int key) override;
+    // The screen position of the last pointer event taken from the queue, from the position its
+    // window had when it was taken.
+    void GetPointerPosition(int* x, int* y) override;
     int OpenFont(const BackendFontSpec& spec) override;
     BackendFontMetrics GetFontMetrics(int font) override;
     int MeasureText(int font, const char* text) override;
@@ -116,6 +120,8 @@ private:
     std::set<int> m_keysDown;
     std::vector<Font> m_fonts;
     bool m_failNextCreate = false;
+    int m_pointerX = 0;
+    int m_pointerY = 0;
 };
 
 } // namespace kesta

@@ -167,6 +167,17 @@ BackendRect SdlBackend::GetWindowRect(int window)
     return r;
 }
 
+void SdlBackend::MoveWindow(int window, int x, int y)
+{
+    if (Window* w = Find(window))
+        SDL_SetWindowPosition(w->sdl, x, y);
+}
+
+void SdlBackend::GetPointerPosition(int* x, int* y)
+{
+    SDL_GetGlobalMouseState(x, y);
+}
+
 bool SdlBackend::RefreshPixels(Window& w)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(w.sdl);

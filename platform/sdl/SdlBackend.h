@@ -45,6 +45,7 @@ public:
     void DestroyWindow(int window) override;
     void ShowWindow(int window, bool show) override;
     BackendRect GetWindowRect(int window) override;
+    void MoveWindow(int window, int x, int y) override;
     BackendPixels GetWindowPixels(int window) override;
     void Present(int window, const BackendRect* rects, int count) override;
     void FocusWindow(int window) override;
@@ -53,6 +54,7 @@ public:
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
     bool IsKeyDown(int key) override;
+    void GetPointerPosition(int* x, int* y) override;
 
     int OpenFont(const BackendFontSpec& spec) override;
     BackendFontMetrics GetFontMetrics(int font) override;

@@ -183,6 +183,59 @@ TEST_F(AboutBoxTest, PressOnOKReleasedElsewhereDoesNotClose)
     });
 }
 
+// The caption moves the box: it follows the pointer from the press to the release, each move
+// taken where the window is by then, and the box goes on working at its new place.
+TEST_F(AboutBoxTest, CaptionDragMovesTheBox)
+{
+    RunAbout([&] {
+        const int box = Box();
+        const kesta::BackendRect start = m_backend.GetWindowRect(box);
+        m_backend.MouseDown(box, 40, 10);
+        m_backend.MouseMove(box, 140, 60); // 100 right, 50 down
+        m_backend.AtIdle([&, box, start] {
+            kesta::BackendRect r = m_backend.GetWindowRect(box);
+            EXPECT_EQ(r.x, start.x + 100);
+            EXPECT_EQ(r.y, start.y + 50);
+            m_backend.MouseMove(box, 40 - 300, 10 - 200); // from where it is now: 300 left, 200 up
+            m_backend.MouseUp(box, 40 - 300, 10 - 200);
+            m_backend.AtIdle([&, box] { m_backend.MouseMove(box, 60, 10); }); // released: no longer carried
+            m_backend.AtIdle([&, box, start] {
+                const kesta::BackendRect end = m_backend.GetWindowRect(box);
+                EXPECT_EQ(end.x, start.x - 200);
+                EXPECT_EQ(end.y, start.y - 150);
+                EXPECT_EQ(end.width, start.width);
+                EXPECT_EQ(end.height, start.height);
+                EXPECT_EQ(BoxPixel(5, 10), kNavy); // still active and painted
+                EXPECT_EQ(BoxPixel(315, 32), kBlack);
+                m_backend.Click(box, 359, 43); // OK, at the same place in the box
+            });
+        });
+    });
+    EXPECT_GE(CommandsToBox(IDOK), 1u);
+}
+
+// Only the caption carries the box: a press on its face or its close box does not.
+TEST_F(AboutBoxTest, PressOutsideTheCaptionDoesNotMoveTheBox)
+{
+    RunAbout([&] {
+        const int box = Box();
+        const kesta::BackendRect start = m_backend.GetWindowRect(box);
+        m_backend.MouseDown(box, 200, 80);
+        m_backend.MouseMove(box, 300, 120);
+        m_backend.MouseUp(box, 300, 120);
+        const int closeX = start.width - 3 - 2 - 8;
+        m_backend.MouseDown(box, closeX, 10);
+        m_backend.MouseMove(box, closeX - 100, 10);
+        m_backend.MouseUp(box, closeX - 100, 10);
+        m_backend.AtIdle([&, box, start] {
+            const kesta::BackendRect r = m_backend.GetWindowRect(box);
+            EXPECT_EQ(r.x, start.x);
+            EXPECT_EQ(r.y, start.y);
+            m_backend.Chord(0, VK_ESCAPE);
+        });
+    });
+}
+
 TEST_F(AboutBoxTest, EachOpeningShowsAFreshBox)
 {
     int first = 0;

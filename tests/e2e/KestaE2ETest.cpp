@@ -276,6 +276,37 @@ TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt)
     NewWindow(kPlace2, kClient2);
 }
 
+TEST_F(KestaE2E, AboutBoxMovesByItsCaption)
+{
+    NewWindow(kPlace1, kClient1);
+    Shot before = m_kesta.Grab();
+    ASSERT_TRUE(m_kesta.Key("alt+a"));
+    Area box;
+    ASSERT_NO_FATAL_FAILURE(WaitAboutOpen(before, &box));
+    const int bar = m_kesta.MenuBarHeight();
+    const int dx = -150, dy = 100;
+    // Press on the caption, drag in a few steps, release.
+    ASSERT_TRUE(m_kesta.Press(box.left + 40, box.top + 10 - bar));
+    for (int step = 1; step <= 5; ++step)
+        ASSERT_TRUE(m_kesta.MoveTo(box.left + 40 + dx * step / 5, box.top + 10 - bar + dy * step / 5));
+    ASSERT_TRUE(m_kesta.Release());
+    const Rgb navy = MakeRgb(0, 0, 128);
+    // The caption is at its new place, and what the box uncovered at its old top right shows
+    // the desktop again.
+    ASSERT_TRUE(m_kesta.WaitScreen(
+        [&](const Shot& s) {
+            return s.At(box.left + dx + 5, box.top + dy + 10) == navy &&
+                   s.At(box.right - 10, box.top + 10) == before.At(box.right - 10, box.top + 10) &&
+                   s.At(box.left + 5, box.top + 10) != navy;
+        },
+        "moved"))
+        << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.Key("Escape"));
+    const int x = box.left + dx + 5, y = box.top + dy + 10;
+    ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& s) { return s.At(x, y) == before.At(x, y); }, "closed"))
+        << m_kesta.Error();
+}
+
 TEST_F(KestaE2E, AboutBoxClosesByItsOkButtonItsCloseBoxAndEnter)
 {
     NewWindow(kPlace1, kClient1);
