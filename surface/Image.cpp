@@ -1,7 +1,6 @@
 // Reference counting of drawing objects, the lazy pixel storage of images and their held-back
 // fills.
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>

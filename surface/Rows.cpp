@@ -50,7 +50,7 @@ namespace {
 
 // Rows kCopiedRow pixels or wider are filled by filling the first and copying it to the others
 // with memcpy, whose wide stores keep the pixels in the cache for whoever reads them next;
-// narrower rows are filled in place. Copied rows at least kLongRow wide take CopyRow's loop.
+// narrower rows are filled in place. Copied rows at least kLongRow wide take CopyPortable's loop.
 constexpr std::int64_t kCopiedRow = 64;
 constexpr std::int64_t kLongRow = 512;
 
