@@ -115,6 +115,7 @@ protected:                                                                      
         return &messageMap;                                                                    \
     }
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): memberFxn is a member's name, not an expression.
 #define AFX_ENTRY(msg, id, Pm, Sig, memberFxn)                                                 \
     {msg, id, afx::Handler{std::in_place_type<afx::Pm>,                                        \
                            static_cast<afx::Pm>(static_cast<afx::MemberOf<ThisClass, Sig>>(&ThisClass::memberFxn))}},

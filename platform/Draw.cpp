@@ -149,7 +149,6 @@ COLORREF GetSysColor(int nIndex)
     case COLOR_MENUTEXT:
     case COLOR_BTNTEXT:
     case COLOR_3DDKSHADOW:
-        return RGB(0, 0, 0);
     default:
         return RGB(0, 0, 0);
     }

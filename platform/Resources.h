@@ -89,7 +89,7 @@ struct VersionInfo {
     std::span<const VersionString> strings;
 };
 
-inline constexpr DWORD VOS__WINDOWS32 = 0x00000004;
+inline constexpr DWORD VOS__WINDOWS32 = 0x00000004; // NOLINT(bugprone-reserved-identifier): its name
 inline constexpr DWORD VFT_APP = 0x00000001;
 
 struct ResourceSet {

@@ -211,7 +211,7 @@ TEST_F(SdlBackendTest, PresentAndDrawTextStayInsideTheirPixelsWhateverTheCoordin
     int inked = 0;
     for (int y = -guard; y < h + guard; ++y)
         for (int x = -guard; x < w + guard; ++x) {
-            std::uint32_t p = buffer[static_cast<size_t>((y + guard) * stride + x + guard)];
+            std::uint32_t p = buffer[static_cast<size_t>(y + guard) * static_cast<size_t>(stride) + static_cast<size_t>(x + guard)];
             bool inside = x >= 0 && y >= 0 && x < w && y < h;
             if (!inside)
                 ASSERT_EQ(p, 0x00FFFFFFu) << "outside the image at " << x << ", " << y;

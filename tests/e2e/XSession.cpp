@@ -69,6 +69,7 @@ bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::s
         for (const std::string& entry : env)
             putenv(const_cast<char*>(entry.c_str()));
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

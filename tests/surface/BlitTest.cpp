@@ -46,7 +46,8 @@ std::vector<std::uint32_t> Expected(std::vector<std::uint32_t> dst, int dw, int 
             const std::int64_t sx = xs + i;
             const std::int64_t sy = ys + j;
             if (i >= 0 && i < w && j >= 0 && j < h && sx >= 0 && sx < sw && sy >= 0 && sy < sh) {
-                dst[static_cast<std::size_t>(dy * dw + dx)] = src[static_cast<std::size_t>(sy * sw + sx)];
+                dst[static_cast<std::size_t>(dy) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(dx)] =
+                    src[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(sx)];
             }
         }
     }
@@ -229,7 +230,8 @@ TEST(Blit, HugeSaveImageStoresOnlyWhatWasInsideAndRestoresIt)
         std::vector<std::uint32_t> expected(original.size(), 0x00FFFFFFu);
         for (int y = std::max(c.sy, 0); y < 200; ++y) {
             for (int x = std::max(c.sx, 0); x < 300; ++x) {
-                expected[static_cast<std::size_t>(y * 300 + x)] = original[static_cast<std::size_t>(y * 300 + x)];
+                const std::size_t at = static_cast<std::size_t>(y) * 300 + static_cast<std::size_t>(x);
+                expected[at] = original[at];
             }
         }
         EXPECT_EQ(Read(back), expected);

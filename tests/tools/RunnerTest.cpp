@@ -31,6 +31,7 @@ protected:
         EXPECT_TRUE(ParseScript(script, &commands, &error)) << error.reason;
         runner = std::make_unique<CReplayRunner>(width, height);
         std::vector<std::string> lines;
+        lines.reserve(commands.size());
         for (const CReplayCommand& command : commands)
             lines.push_back(runner->Run(command));
         return lines;
