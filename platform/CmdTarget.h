@@ -122,13 +122,11 @@ protected:                                                                      
 
 #define ON_COMMAND(id, memberFxn) AFX_ENTRY(WM_COMMAND, id, PmVoid, void(), memberFxn)
 #define ON_WM_CREATE() AFX_ENTRY(WM_CREATE, 0, PmCreate, int(LPCREATESTRUCT), OnCreate)
-#define ON_WM_DESTROY() AFX_ENTRY(WM_DESTROY, 0, PmVoid, void(), OnDestroy)
 #define ON_WM_NCDESTROY() AFX_ENTRY(WM_NCDESTROY, 0, PmVoid, void(), OnNcDestroy)
 #define ON_WM_CLOSE() AFX_ENTRY(WM_CLOSE, 0, PmVoid, void(), OnClose)
 #define ON_WM_PAINT() AFX_ENTRY(WM_PAINT, 0, PmVoid, void(), OnPaint)
 #define ON_WM_SIZE() AFX_ENTRY(WM_SIZE, 0, PmSize, void(UINT, int, int), OnSize)
 #define ON_WM_SETFOCUS() AFX_ENTRY(WM_SETFOCUS, 0, PmWnd, void(CWnd*), OnSetFocus)
-#define ON_WM_KILLFOCUS() AFX_ENTRY(WM_KILLFOCUS, 0, PmWnd, void(CWnd*), OnKillFocus)
 #define ON_WM_KEYDOWN() AFX_ENTRY(WM_KEYDOWN, 0, PmKey, void(UINT, UINT, UINT), OnKeyDown)
 #define ON_WM_LBUTTONDOWN() AFX_ENTRY(WM_LBUTTONDOWN, 0, PmMouse, void(UINT, CPoint), OnLButtonDown)
 #define ON_WM_LBUTTONUP() AFX_ENTRY(WM_LBUTTONUP, 0, PmMouse, void(UINT, CPoint), OnLButtonUp)

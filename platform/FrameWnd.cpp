@@ -4,8 +4,6 @@
 #include "platform/User.h"
 #include "platform/WinApp.h"
 
-inline constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
-
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
@@ -42,7 +40,6 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (cs.lpszClass == nullptr)
         cs.lpszClass = "AfxFrameOrView";
-    cs.style |= FWS_ADDTOTITLE;
     cs.dwExStyle |= WS_EX_CLIENTEDGE;
     return TRUE;
 }

@@ -169,7 +169,6 @@ void RefreshTargets(HWND top);  // the top-level's pixels moved or resized
 
 // --- Input and the queue (UserInput.cpp) ---
 bool GetMessage(MSG* msg); // false when no input can ever come again
-void TranslateBackendEvent(const kesta::BackendEvent& ev);
 
 // --- Menu bar (MenuBar.cpp) ---
 void MenuBarLayout(HWND top);

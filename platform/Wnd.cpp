@@ -174,7 +174,6 @@ BOOL CWnd::IsWindowEnabled() const
     return afx::IsWindow(m_hWnd) && !(m_hWnd->style & WS_DISABLED);
 }
 
-BOOL CWnd::IsWindowVisible() const { return afx::IsWindow(m_hWnd) && afx::IsVisibleChain(m_hWnd); }
 
 CWnd* CWnd::GetParent() const
 {
@@ -218,16 +217,6 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
 }
 
 void CWnd::Invalidate(BOOL bErase) { afx::Invalidate(m_hWnd, nullptr, bErase != FALSE); }
-
-void CWnd::InvalidateRect(const RECT* lpRect, BOOL bErase)
-{
-    if (lpRect == nullptr) {
-        Invalidate(bErase);
-        return;
-    }
-    const CRect r(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
-    afx::Invalidate(m_hWnd, &r, bErase != FALSE);
-}
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {

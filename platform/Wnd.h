@@ -20,7 +20,6 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     static CWnd* FromHandle(HWND hWnd); // the attached object, or null
-    HWND GetSafeHwnd() const { return m_hWnd; }
 
     virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
                         const RECT& rect, CWnd* pParentWnd, UINT nID,
@@ -39,7 +38,6 @@ public:
     CWnd* SetActiveWindow();
     BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL IsWindowEnabled() const;
-    BOOL IsWindowVisible() const;
     CWnd* GetParent() const;
     CFrameWnd* GetParentFrame() const;
     CWnd* GetTopLevelParent() const;
@@ -50,7 +48,6 @@ public:
     void GetWindowRect(RECT* lpRect) const; // screen coordinates
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void Invalidate(BOOL bErase = TRUE);
-    void InvalidateRect(const RECT* lpRect, BOOL bErase = TRUE);
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
