@@ -39,7 +39,7 @@ int FuzzAnySize(std::uint32_t v)
     return 1 + static_cast<int>(c >> 36);
 }
 
-// The smallest u16 that AnySize maps to `size`, or -1.
+// The smallest u16 that FuzzAnySize maps to `size`, or -1.
 long FuzzAnySizeCode(int size)
 {
     std::uint32_t lo = 0, hi = 0xFFFF;

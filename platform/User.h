@@ -184,6 +184,8 @@ void MenuBarPointerLeft(HWND top); // the pointer left the window: no item stays
 LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 void DrawIcon(HWND top, const IconResource* icon, int size, CPoint at, const CRect& clip);
+
+// --- Caption and close box (UserPaint.cpp) ---
 CRect CloseBoxRect(HWND top); // window coordinates; empty without WS_SYSMENU and a caption
 CRect CaptionRect(HWND top);  // window coordinates, close box included; empty without a caption
 
