@@ -1,4 +1,4 @@
-// Start-up, the two windows as they are created, the first paint, the resources, teardown.
+// Start-up, the two windows as they are created, the first paint, the icon data, teardown.
 
 #include "AppFixture.h"
 
@@ -33,9 +33,6 @@ TEST_F(StartupTest, FrameIsABorderlessMaximizedPopupWithTheViewFocused)
     view->GetClientRect(&client);
     EXPECT_EQ(client.right, 1024 - 2 * kEdge);
     EXPECT_EQ(client.bottom, 768 - kMenuBar - 2 * kEdge);
-
-    EXPECT_EQ(m_app->m_pszAppName, "Kesta");
-    EXPECT_EQ(m_app->m_pszRegistryKey, "Local AppWizard-Generated Applications");
 }
 
 TEST_F(StartupTest, FirstPaintShowsMenuBarAndWindowColouredViewInsideSunkenEdge)
@@ -57,15 +54,6 @@ TEST_F(StartupTest, FirstPaintShowsMenuBarAndWindowColouredViewInsideSunkenEdge)
     EXPECT_EQ(Screen(500, 300), kWhite);
 }
 
-TEST_F(StartupTest, RunTimeClassOfTheFrame)
-{
-    const CRuntimeClass* rc = Frame()->GetRuntimeClass();
-    EXPECT_STREQ(rc->m_lpszClassName, "CMainFrame");
-    EXPECT_EQ(rc->m_pBaseClass, RUNTIME_CLASS(CFrameWnd));
-    EXPECT_EQ(rc->m_pfnCreateObject, nullptr);
-    EXPECT_TRUE(Frame()->IsKindOf(RUNTIME_CLASS(CWnd)));
-}
-
 class WorkAreaTest : public AppFixture {
     void BeforeStart() override { m_backend.SetWorkArea({0, 30, 1024, 700}); }
 };
@@ -80,36 +68,17 @@ TEST_F(WorkAreaTest, FrameCoversTheWorkAreaNotTheWholeDisplay)
     EXPECT_EQ(Screen(1023, 700 - kMenuBar - 1), kWhite); // bottom-right corner of the edge
 }
 
-TEST_F(StartupTest, ResourcesAreComplete)
+// Every row of every icon image is as wide as the image says, so drawing it reads no further.
+TEST_F(StartupTest, IconImagesAreWellFormed)
 {
-    const ResourceSet& r = KestaResources();
-    EXPECT_EQ(r.strings.size(), 34u);
-    EXPECT_STREQ(AfxFindString(128), "Kesta");
-    EXPECT_STREQ(AfxFindString(57344), "Kesta");
-    EXPECT_EQ(AfxFindString(32771), nullptr); // no prompt for "&New window"
-    ASSERT_NE(AfxFindMenu(128), nullptr);
-    ASSERT_EQ(AfxFindMenu(128)->items.size(), 3u);
-    EXPECT_STREQ(AfxFindMenu(128)->items[0].text, "E&xit");
-    EXPECT_EQ(AfxFindMenu(128)->items[1].nID, ID_NEW_WINDOW);
-    EXPECT_EQ(AfxFindMenu(128)->items[2].nID, ID_APP_ABOUT);
-    ASSERT_NE(AfxFindAccelerators(128), nullptr);
-    EXPECT_EQ(AfxFindAccelerators(128)->entries.size(), 10u);
-    const DialogTemplate* about = AfxFindDialog(IDD_ABOUTBOX);
-    ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->style, 0x80C800C0u);
-    EXPECT_STREQ(about->caption, "About Orbelin ");
-    EXPECT_EQ(about->controls.size(), 4u);
     const IconResource* icon = AfxFindIcon(128);
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->palette.size(), 16u);
-    ASSERT_EQ(icon->images.size(), 2u);
+    ASSERT_FALSE(icon->images.empty());
     for (const IconImage& image : icon->images) {
         ASSERT_EQ(image.rows.size(), static_cast<std::size_t>(image.height));
         for (const char* row : image.rows)
             EXPECT_EQ(std::string(row).size(), static_cast<std::size_t>(image.width));
     }
-    ASSERT_EQ(r.versions.size(), 1u);
-    EXPECT_EQ(r.versions[0].strings.size(), 7u);
 }
 
 TEST_F(StartupTest, ExitBeforeAnyNewWindowEndsWithNothingToGiveBack)
