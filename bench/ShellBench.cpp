@@ -11,7 +11,7 @@
 #include "app/Resource.h"
 #include "desktop/Desktop.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "tests/support/ProcessState.h"
+#include "window/ProcessState.h"
 #include "window/Events.h"
 #include "window/WindowController.h"
 

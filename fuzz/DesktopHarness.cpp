@@ -13,6 +13,7 @@
 #include "fuzz/GuardedScreen.h"
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
+#include "tools/offscreen/OffscreenDesktop.h"
 #include "window/EmulatedWindow.h"
 #include "window/Events.h"
 #include "window/WindowController.h"
@@ -27,8 +28,10 @@ constexpr std::size_t kMaxCommands = 1000;
 
 class CRun {
 public:
-    explicit CRun(const CDesktopFuzzInput& input) : m_input(input), m_screen(input.width, input.height) {}
-    ~CRun();
+    explicit CRun(const CDesktopFuzzInput& input)
+        : m_input(input), m_screen(input.width, input.height), m_offscreen(&m_screen.target)
+    {
+    }
     CRun(const CRun&) = delete;
     CRun& operator=(const CRun&) = delete;
 
@@ -44,22 +47,13 @@ private:
 
     const CDesktopFuzzInput& m_input;
     CGuardedScreen m_screen;
-    CDC* m_pScreenDC = nullptr;
-    CDesktop* m_pDesktop = nullptr;
+    kesta::OffscreenDesktop m_offscreen;
+    CDesktop* m_pDesktop = nullptr; // m_offscreen's, once the first "new" has made it
     CDesktopModel m_model;
     std::vector<std::uint32_t> m_backBuffer;
     std::size_t m_index = 0;
     bool m_final = false; // the paint after the last command
 };
-
-CRun::~CRun()
-{
-    if (m_pDesktop == nullptr)
-        return;
-    CDC handleOwner; // the frame's teardown: the handle leaves the wrapper before the desktop goes
-    handleOwner.Attach(m_pScreenDC->Detach());
-    delete m_pDesktop;
-}
 
 // A last paint, after which the whole screen must show the whole back buffer.
 void CRun::Finish()
@@ -84,11 +78,8 @@ void CRun::Command(std::size_t index)
     if (c.op == EReplayOp::New) {
         if (m_model.Windows().size() >= kFuzzMaxWindows)
             return;
-        if (m_pDesktop == nullptr) {
-            m_pScreenDC = new CDC;
-            m_pScreenDC->Attach(CreateTargetDC(&m_screen.target));
-            m_pDesktop = new CDesktop(m_pScreenDC);
-        }
+        m_offscreen.Create();
+        m_pDesktop = m_offscreen.Desktop();
         Send(EV_NEWWINDOW);
         Send(EV_PAINT);
         return;
@@ -140,9 +131,7 @@ void CRun::Aim(int aim, int x, int y)
 void CRun::Send(int event)
 {
     const int expected = m_model.Apply(event, g_mouseX, g_mouseY);
-    const std::uint64_t before = m_screen.target.blits;
-    m_pDesktop->HandleEvent(event);
-    const int presents = static_cast<int>(m_screen.target.blits - before);
+    const int presents = m_offscreen.Command(event);
     if (event == EV_NEWWINDOW)
         CheckNewWindow();
     CheckInvariants(event, expected, presents);

@@ -13,7 +13,7 @@
 #include "desktop/Desktop.h"
 #include "fuzz/DesktopChecks.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "tests/support/ProcessState.h"
+#include "window/ProcessState.h"
 #include "window/Events.h"
 #include "window/EmulatedWindow.h"
 #include "window/WindowController.h"

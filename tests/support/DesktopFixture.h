@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "ProcessState.h"
 #include "desktop/Desktop.h"
 #include "surface/DC.h"
-#include "surface/PixelTarget.h"
+#include "tools/offscreen/OffscreenDesktop.h"
 #include "window/EmulatedWindow.h"
 #include "window/Events.h"
+#include "window/ProcessState.h"
 #include "window/WindowController.h"
 
 class DesktopFixture : public ::testing::Test {
@@ -23,43 +24,24 @@ protected:
     void Create(int width = 1024, int height = 768)
     {
         Destroy();
-        m_pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-        m_target = CPixelTarget{};
-        m_target.pixels = m_pixels.data();
-        m_target.width = m_target.screenWidth = m_target.pitch = width;
-        m_target.height = m_target.screenHeight = height;
-        m_screen = new CDC;
-        m_screen->Attach(CreateTargetDC(&m_target));
-        m_desktop = new CDesktop(m_screen);
+        m_screen = std::make_unique<kesta::MemoryScreen>(width, height);
+        m_offscreen = std::make_unique<kesta::OffscreenDesktop>(&m_screen->target);
+        m_offscreen->Create();
+        m_desktop = m_offscreen->Desktop();
     }
 
     // The frame's teardown: the handle comes out of the wrapper first, the desktop deletes the wrapper.
     void Destroy()
     {
-        if (!m_desktop)
-            return;
-        CDC handleOwner;
-        handleOwner.Attach(m_screen->Detach());
-        delete m_desktop;
+        m_offscreen.reset();
         m_desktop = nullptr;
-        m_screen = nullptr;
     }
 
     // One event as the view forwards it (pointer stored first); returns the presentations it made.
-    int Send(int event, int x, int y)
-    {
-        g_mouseX = x;
-        g_mouseY = y;
-        return Command(event);
-    }
+    int Send(int event, int x, int y) { return m_offscreen->Send(event, x, y); }
 
     // One event as the frame sends it, pointer untouched.
-    int Command(int event)
-    {
-        const std::uint64_t before = m_target.blits;
-        m_desktop->HandleEvent(event);
-        return static_cast<int>(m_target.blits - before);
-    }
+    int Command(int event) { return m_offscreen->Command(event); }
 
     void NewWindow()
     {
@@ -91,22 +73,11 @@ protected:
     CEmulatedWindow& Window(std::size_t fromTop) const { return *Controller(fromTop)->m_pWindow; }
 
     COLORREF Buffer(int x, int y) const { return m_desktop->BackBuffer()->GetPixel(x, y); }
-    COLORREF Screen(int x, int y) const
-    {
-        return ColorFromPixel(m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_target.pitch) +
-                                       static_cast<std::size_t>(x)]);
-    }
-    std::vector<std::uint32_t> BufferPixels() const
-    {
-        int w = 0, h = 0;
-        std::vector<std::uint32_t> out;
-        ReadSurfacePixels(m_desktop->BackBuffer()->GetSafeHdc(), &w, &h, &out);
-        return out;
-    }
+    COLORREF Screen(int x, int y) const { return ColorFromPixel(m_screen->Pixel(x, y)); }
+    std::vector<std::uint32_t> BufferPixels() const { return m_offscreen->BackBufferPixels(); }
 
-    std::vector<std::uint32_t> m_pixels;
-    CPixelTarget m_target{};
-    CDC* m_screen = nullptr;
+    std::unique_ptr<kesta::MemoryScreen> m_screen;
+    std::unique_ptr<kesta::OffscreenDesktop> m_offscreen;
     CDesktop* m_desktop = nullptr;
 };
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ProcessState.h"
+#include "window/ProcessState.h"
 #include "tests/tools/ImageRead.h"
 #include "tools/replay/Runner.h"
 #include "window/Events.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ProcessState.h"
+#include "window/ProcessState.h"
 #include "tools/replay/Runner.h"
 #include "tools/replay/Script.h"
 #include "window/Events.h"

@@ -8,36 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "surface/PixelTarget.h"
+#include "tools/offscreen/OffscreenDesktop.h"
 #include "tools/replay/Script.h"
-
-class CDC;
-class CDesktop;
 
 class CReplayRunner {
 public:
     CReplayRunner(int width, int height); // 1..10000 each
-    ~CReplayRunner();
     CReplayRunner(const CReplayRunner&) = delete;
     CReplayRunner& operator=(const CReplayRunner&) = delete;
 
     // Runs one command and returns its JSON object, without a line end.
     std::string Run(const CReplayCommand& command);
 
-    int Width() const { return m_target.width; }
-    int Height() const { return m_target.height; }
-    const std::vector<std::uint32_t>& ScreenPixels() const { return m_screen; }
+    int Width() const { return m_screen.target.width; }
+    int Height() const { return m_screen.target.height; }
+    const std::vector<std::uint32_t>& ScreenPixels() const { return m_screen.pixels; }
     // The back buffer, 0x00RRGGBB row after row; all black while there is no desktop.
-    std::vector<std::uint32_t> BackBufferPixels() const;
-    CDesktop* Desktop() const { return m_pDesktop; }
+    std::vector<std::uint32_t> BackBufferPixels() const { return m_desktop.BackBufferPixels(); }
+    CDesktop* Desktop() const { return m_desktop.Desktop(); }
 
 private:
-    void NewWindow();
-    void Forward(int event, int x, int y);
     std::string Describe(std::uint64_t line, std::uint64_t presents) const;
 
-    std::vector<std::uint32_t> m_screen;
-    CPixelTarget m_target;
-    CDC* m_pScreenDC = nullptr; // owned by the desktop once it exists
-    CDesktop* m_pDesktop = nullptr;
+    kesta::MemoryScreen m_screen;
+    kesta::OffscreenDesktop m_desktop;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide state of the system as it is at program start: each test begins from it.
+// The process-wide state of the system (pointer position, cascade counters, random state) as it
+// is at program start. Tests, benchmarks and fuzz runs start each case from it.
 
 #include "window/Events.h"
 #include "window/WindowController.h"
