@@ -10,7 +10,7 @@
 #include "desktop/Desktop.h"
 #include "fuzz/DesktopChecks.h"
 #include "fuzz/DesktopModel.h"
-#include "fuzz/GuardedScreen.h"
+#include "tools/offscreen/GuardedScreen.h"
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
 #include "tools/offscreen/OffscreenDesktop.h"
@@ -46,7 +46,7 @@ private:
     [[noreturn]] void Fail(int event, const std::string& what) const;
 
     const CDesktopFuzzInput& m_input;
-    CGuardedScreen m_screen;
+    kesta::GuardedScreen m_screen;
     kesta::OffscreenDesktop m_offscreen;
     CDesktop* m_pDesktop = nullptr; // m_offscreen's, once the first "new" has made it
     CDesktopModel m_model;

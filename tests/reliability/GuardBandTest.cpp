@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/GuardedScreen.h"
+#include "tools/offscreen/GuardedScreen.h"
 #include "surface/DC.h"
 
 namespace {
@@ -36,7 +36,7 @@ void FillSpan(std::int64_t a, std::int64_t b, std::int64_t* lo, std::int64_t* hi
 
 TEST(GuardBand, FillsChangeExactlyTheirRuleRectangle)
 {
-    CGuardedScreen screen(kW, kH, kPaper);
+    kesta::GuardedScreen screen(kW, kH, kPaper);
     CDC dc;
     dc.Attach(CreateTargetDC(&screen.target));
     CBrush ink(kInk);
@@ -64,7 +64,7 @@ TEST(GuardBand, FillsChangeExactlyTheirRuleRectangle)
 // lines are the line tests' business.
 TEST(GuardBand, LinesStayInsideAndLeaveTheirEndPoint)
 {
-    CGuardedScreen screen(kW, kH, kPaper);
+    kesta::GuardedScreen screen(kW, kH, kPaper);
     CDC dc;
     dc.Attach(CreateTargetDC(&screen.target));
     for (int style : {PS_SOLID, PS_DASH}) {
@@ -106,7 +106,7 @@ struct Source {
     }
     std::uint32_t At(std::int64_t x, std::int64_t y) { return screen.Pixel(static_cast<int>(x), static_cast<int>(y)); }
 
-    CGuardedScreen screen;
+    kesta::GuardedScreen screen;
     CDC dc;
 };
 
@@ -114,7 +114,7 @@ struct Source {
 // pixel inside both the block and the source takes the source pixel, every other stays.
 TEST(GuardBand, BlockCopiesChangeExactlyTheOverlap)
 {
-    CGuardedScreen screen(kW, kH, kPaper);
+    kesta::GuardedScreen screen(kW, kH, kPaper);
     CDC dc;
     dc.Attach(CreateTargetDC(&screen.target));
     for (bool image : {false, true}) {
@@ -146,7 +146,7 @@ TEST(GuardBand, BlockCopiesChangeExactlyTheOverlap)
 // and what it stores inside the screen-sized corner comes back exactly.
 TEST(GuardBand, HugeImageTakesEveryOperationAndCopiesBackExactly)
 {
-    CGuardedScreen screen(kW, kH, kPaper);
+    kesta::GuardedScreen screen(kW, kH, kPaper);
     CDC on;
     on.Attach(CreateTargetDC(&screen.target));
     CDC mem;
