@@ -1,5 +1,6 @@
 // The About box: a modal second top-level window over the frame.
 
+#include "tests/support/CaseName.h"
 #include "AppFixture.h"
 
 namespace {
@@ -164,9 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, AboutEndingTest,
                                            EndCase{"ClickOK", Ending::ClickOK, IDOK},
                                            EndCase{"SpaceOnOK", Ending::SpaceOnOK, IDOK},
                                            EndCase{"CloseBox", Ending::CloseBox, IDCANCEL}),
-                         [](const ::testing::TestParamInfo<EndCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         CaseName());
 
 TEST_F(AboutBoxTest, PressOnOKReleasedElsewhereDoesNotClose)
 {

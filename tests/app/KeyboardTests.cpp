@@ -1,6 +1,7 @@
 // Keys: the menu mnemonics, the ten accelerators, Ctrl+F4 and its variants, the menu bar under
 // keyboard control.
 
+#include "tests/support/CaseName.h"
 #include "AppFixture.h"
 
 namespace {
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Accel{"ShiftInsert", kesta::MOD_SHIFT, VK_INSERT, ID_EDIT_PASTE},
                       Accel{"CtrlX", kesta::MOD_CTRL, 'X', ID_EDIT_CUT},
                       Accel{"CtrlZ", kesta::MOD_CTRL, 'Z', ID_EDIT_UNDO}),
-    [](const ::testing::TestParamInfo<Accel>& p) { return std::string(p.param.name); });
+    CaseName());
 
 TEST_F(KeyboardTest, AcceleratorNeedsExactlyItsModifiers)
 {
@@ -107,9 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, CtrlF4Test,
                                            F4Case{"CtrlShiftF4", kesta::MOD_CTRL | kesta::MOD_SHIFT, 1},
                                            F4Case{"F4", 0, 0},
                                            F4Case{"ShiftF4", kesta::MOD_SHIFT, 0}),
-                         [](const ::testing::TestParamInfo<F4Case>& p) {
-                             return std::string(p.param.name);
-                         });
+                         CaseName());
 
 TEST_F(KeyboardTest, CtrlReleasedBeforeTheKeyDownIsHandledClosesNothing)
 {

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "tests/support/CaseName.h"
 #include "DesktopFixture.h"
 
 namespace {
@@ -121,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, HitEdges,
                          ::testing::Values(HitCase{0, 0, false, true}, HitCase{-1, 50, false, false},
                                            HitCase{200, 172, false, true}, HitCase{201, 100, false, false},
                                            HitCase{100, 173, false, false}, HitCase{100, 21, true, true},
-                                           HitCase{100, 22, true, false}, HitCase{200, 0, true, true}));
+                                           HitCase{100, 22, true, false}, HitCase{200, 0, true, true}),
+                         CaseName());
 
 } // namespace

@@ -1,5 +1,6 @@
 // Dialog boxes: layout in dialog units, centring over the owner, the modal run and its ends.
 
+#include "tests/support/CaseName.h"
 #include "FrameworkFixture.h"
 
 namespace {
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 IDCANCEL},
         EndCase{"AltF4", [](kesta::HeadlessBackend& b, int) { b.Chord(kesta::MOD_ALT, VK_F4); }, IDCANCEL}),
-    [](const ::testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
+    CaseName());
 
 TEST_F(DialogTest, QuitDuringTheModalLoopEndsItAndTheOuterLoop)
 {

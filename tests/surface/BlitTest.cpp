@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/CaseName.h"
 #include "GuardedScreen.h"
 #include "surface/DC.h"
 #include "surface/SurfaceInternal.h"
@@ -57,6 +58,11 @@ std::vector<std::uint32_t> Expected(std::vector<std::uint32_t> dst, int dw, int 
 struct BlitCase {
     int x, y, w, h, xs, ys;
 };
+
+void PrintTo(const BlitCase& c, std::ostream* os)
+{
+    *os << c.w << "x" << c.h << " at " << c.x << "," << c.y << " from " << c.xs << "," << c.ys;
+}
 
 const BlitCase kBlitCases[] = {
     {2, 3, 5, 4, 1, 1},       // inside both
@@ -121,7 +127,7 @@ TEST_P(BlitClip, ImageToImageCopiesExactlyTheOverlap)
     EXPECT_EQ(Read(dst), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BlitClip, ::testing::ValuesIn(kBlitCases));
+INSTANTIATE_TEST_SUITE_P(Cases, BlitClip, ::testing::ValuesIn(kBlitCases), CaseName());
 
 TEST(Blit, OverlappingCopyWithinOneSurfaceIsCorrect)
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseName.h"
 #include "GuardedScreen.h"
 #include "surface/DC.h"
 
@@ -66,18 +67,7 @@ TEST_P(FillRule, FillsExactlyTheRuleColumnsAndRows)
     EXPECT_TRUE(screen.GuardIntact());
 }
 
-std::string CaseName(const ::testing::TestParamInfo<FillCase>& tested)
-{
-    std::string name = tested.param.name;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-            ch = '_';
-        }
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FillRule, ::testing::ValuesIn(kFillCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, FillRule, ::testing::ValuesIn(kFillCases), CaseName());
 
 TEST(Fill, BrushWithoutHandleOrNullUsesTheDefaultWhiteBrush)
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CaseName.h"
 #include "GuardedScreen.h"
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
@@ -121,18 +122,7 @@ TEST_P(HeldFill, ImageAgreesWithTargetAfterEveryStep)
     }
 }
 
-std::string SequenceName(const ::testing::TestParamInfo<Sequence>& tested)
-{
-    std::string name = tested.param.name;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-            ch = '_';
-        }
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sequences, HeldFill, ::testing::ValuesIn(kSequences), SequenceName);
+INSTANTIATE_TEST_SUITE_P(Sequences, HeldFill, ::testing::ValuesIn(kSequences), CaseName());
 
 // The held-back fill belongs to the image, so every surface and reader of it sees it.
 TEST(HeldFillShared, OtherSurfacesAndReadersOfTheImageSeeTheFill)

@@ -3,6 +3,7 @@
 #include <climits>
 #include <ostream>
 
+#include "tests/support/CaseName.h"
 #include "DesktopFixture.h"
 
 namespace {
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{110, 110, Outcome::Move}, PressCase{200, 131, Outcome::Move},
                       PressCase{300, 270, Outcome::Resize}, PressCase{291, 263, Outcome::Resize},
                       PressCase{307, 279, Outcome::Resize}, PressCase{290, 270, Outcome::Activate},
-                      PressCase{310, 282, Outcome::Activate}, PressCase{200, 132, Outcome::Activate}));
+                      PressCase{310, 282, Outcome::Activate}, PressCase{200, 132, Outcome::Activate}),
+    CaseName());
 
 TEST_F(FirstWindow, ClientPressOnTheActiveWindowChangesNothing)
 {
@@ -149,7 +151,8 @@ TEST_P(ResizeFirstWindow, CommitsWithTheMinimum)
 INSTANTIATE_TEST_SUITE_P(Releases, ResizeFirstWindow,
                          ::testing::Values(ResizeCase{300, 270, 190, 138}, ResizeCase{130, 140, 48, 24},
                                            ResizeCase{50, 400, 48, 268}, ResizeCase{158, 156, 48, 24},
-                                           ResizeCase{159, 157, 49, 25}, ResizeCase{1000000, 1000000, 999890, 999868}));
+                                           ResizeCase{159, 157, 49, 25}, ResizeCase{1000000, 1000000, 999890, 999868}),
+                         CaseName());
 
 TEST_F(FirstWindow, CloseAndDeactivateAreIgnoredWhileTheButtonIsHeld)
 {
