@@ -3,45 +3,18 @@
 // where its mask is set, on the frame and on the About box alike.
 
 #include "AppFixture.h"
-#include "app/Icon.h"
-#include "platform/Resources.h"
+#include "WindowIcon.h"
 
 namespace {
 
 class WindowIconTest : public AppFixture {};
-
-// Icon 128's 32 x 32 image as 0xAARRGGBB, from the resource's rows and palette.
-std::vector<std::uint32_t> ExpectedIcon()
-{
-    const IconResource& icon = MainIcons().front();
-    for (const IconImage& image : icon.images) {
-        if (image.width != 32)
-            continue;
-        std::vector<std::uint32_t> pixels;
-        for (const char* row : image.rows)
-            for (int x = 0; x < 32; ++x) {
-                const char c = row[x];
-                if (c == '.') {
-                    pixels.push_back(0);
-                    continue;
-                }
-                const int index = c <= '9' ? c - '0' : c - 'A' + 10;
-                const COLORREF color = icon.palette[static_cast<std::size_t>(index)];
-                pixels.push_back(0xFF000000u | (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
-                                 (static_cast<std::uint32_t>(GetGValue(color)) << 8) |
-                                 static_cast<std::uint32_t>(GetBValue(color)));
-            }
-        return pixels;
-    }
-    return {};
-}
 
 TEST_F(WindowIconTest, FrameCarriesTheProgramIcon)
 {
     ASSERT_EQ(m_backend.IconSize(m_frame), 32);
     const std::vector<std::uint32_t> icon = m_backend.Icon(m_frame);
     ASSERT_EQ(icon.size(), 32u * 32u);
-    EXPECT_EQ(icon, ExpectedIcon());
+    EXPECT_EQ(icon, ExpectedWindowIcon());
     // Spot checks in plain numbers: the transparent corner, the black edge of the back window,
     // its navy title bar, its yellow client area, the front window's green client area.
     EXPECT_EQ(icon[0 * 32 + 0], 0x00000000u);
@@ -61,7 +34,7 @@ TEST_F(WindowIconTest, AboutBoxCarriesItToo)
                 box = id;
         if (box != 0) {
             EXPECT_EQ(m_backend.IconSize(box), 32);
-            EXPECT_EQ(m_backend.Icon(box), ExpectedIcon());
+            EXPECT_EQ(m_backend.Icon(box), ExpectedWindowIcon());
         }
         m_backend.Chord(0, VK_ESCAPE);
     });
