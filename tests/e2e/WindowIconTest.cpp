@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@ TEST(KestaWindowIcon, FrameCarriesTheProgramIcon)
 
     // The frame is the window named after the program; 32c prints the property as plain numbers.
     const std::string out = kesta.Folder() + "/xprop.txt";
+    std::remove(out.c_str()); // the log of a program is appended to
     Child xprop;
     ASSERT_TRUE(kesta.X().Launch(xprop, {"xprop", "-name", "Kesta", "-f", "_NET_WM_ICON", "32c",
                                          "_NET_WM_ICON"}, out));
