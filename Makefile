@@ -2,7 +2,7 @@
 #   make run    install what is missing, build, start Kesta
 #   make test   install what is missing, build, run every test (a bounded fuzz run, then the
 #               plain and the sanitizer builds' suites)
-.PHONY: run test deps build build-asan build-fuzz test-plain test-asan fuzz-smoke bench demo clean
+.PHONY: run test deps build build-asan build-fuzz test-plain test-asan fuzz-smoke bench demo package clean
 
 deps:
 	@bash scripts/deps.sh
@@ -29,6 +29,10 @@ run: build
 demo: build
 	build/bin/kesta-replay --size 1024x768 --screen build/demo.png examples/demo.kesta > build/demo.jsonl
 	@echo "wrote build/demo.png"
+
+# The Debian package of the plain build: build/kesta_<version>_<arch>.deb (CPack, packaging/).
+package: build
+	cmake --build --preset default --target package
 
 test-plain: build
 	ctest --preset default

@@ -4,6 +4,7 @@
 
 #include "app/Icon.h"
 #include "app/Resource.h"
+#include "app/Version.h"
 
 namespace {
 
@@ -90,17 +91,17 @@ constexpr DialogTemplate kDialogs[] = {{
 
 constexpr VersionString kVersionStrings[] = {
     {"FileDescription", "Kesta MFC Application"},
-    {"FileVersion", "1, 0, 0, 1"},
+    {"FileVersion", KESTA_VERSION_RESOURCE_TEXT},
     {"InternalName", "Kesta"},
     {"LegalCopyright", kCopyright},
     {"OriginalFilename", "Kesta.EXE"},
     {"ProductName", "Kesta Application"},
-    {"ProductVersion", "1, 0, 0, 1"},
+    {"ProductVersion", KESTA_VERSION_RESOURCE_TEXT},
 };
 constexpr VersionInfo kVersions[] = {{
     1,
-    {1, 0, 0, 1},
-    {1, 0, 0, 1},
+    {KESTA_VERSION_MAJOR, KESTA_VERSION_MINOR, KESTA_VERSION_PATCH, KESTA_VERSION_BUILD},
+    {KESTA_VERSION_MAJOR, KESTA_VERSION_MINOR, KESTA_VERSION_PATCH, KESTA_VERSION_BUILD},
     0x3F,
     0,
     VOS__WINDOWS32,

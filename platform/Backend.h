@@ -93,6 +93,11 @@ struct BackendWindowSpec {
     BackendRect rect;        // screen position and size in pixels, width and height >= 1
     bool maximized = false;  // cover the work area (GetWorkArea); rect then gives that area too
     int owner = 0;           // a window this one belongs to (a dialog's frame), or 0
+    // The window system's icon for the window (task bar, window switcher): iconSize x iconSize
+    // pixels 0xAARRGGBB, row after row, alpha 0 transparent; null for none. Read during
+    // CreateWindow only: a backend keeps a copy if it needs one.
+    const std::uint32_t* icon = nullptr;
+    int iconSize = 0;
 };
 
 // A font opened by OpenFont. Sizes are in points at 96 dots per inch.

@@ -1,6 +1,8 @@
 // Window records: creation, destruction, geometry, showing, moving, and message sending.
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "platform/Resources.h"
 #include "platform/User.h"
@@ -142,6 +144,47 @@ const ClassRecord* RegisterClass(const WNDCLASS& wc, const char* name, WndProc p
     return &c;
 }
 
+// The 32 x 32 image of an icon as 0xAARRGGBB pixels for the window system: opaque palette
+// colours, transparent where the mask is set. Empty when the icon has no such image.
+static std::vector<std::uint32_t> WindowIconPixels(HICON icon, int size)
+{
+    std::vector<std::uint32_t> pixels;
+    if (icon == nullptr)
+        return pixels;
+    for (const IconImage& image : icon->images) {
+        if (image.width != size || image.height != size)
+            continue;
+        pixels.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0u);
+        for (int y = 0; y < size && y < static_cast<int>(image.rows.size()); ++y) {
+            const char* row = image.rows[static_cast<std::size_t>(y)];
+            for (int x = 0; x < size && row[x] != '\0'; ++x) {
+                const char c = row[x];
+                int index = -1;
+                if (c >= '0' && c <= '9')
+                    index = c - '0';
+                else if (c >= 'A' && c <= 'F')
+                    index = c - 'A' + 10;
+                if (index < 0 || index >= static_cast<int>(icon->palette.size()))
+                    continue;
+                const COLORREF color = icon->palette[static_cast<std::size_t>(index)];
+                pixels[static_cast<std::size_t>(y * size + x)] = 0xFF000000u | PixelFromColor(color);
+            }
+        }
+        break;
+    }
+    return pixels;
+}
+
+// What the window system shows for a top-level window: its class's icon, or else, as for any
+// program whose window carries none, the program's own icon (the first among its resources).
+static HICON WindowSystemIcon(const ClassRecord* cls)
+{
+    if (cls->wc.hIcon != nullptr)
+        return cls->wc.hIcon;
+    const auto& icons = S().resources->icons;
+    return icons.empty() ? nullptr : &icons.front();
+}
+
 HWND Create(const CREATESTRUCT& cs, CWnd* pWnd, bool* pNcDestroyed)
 {
     *pNcDestroyed = false;
@@ -179,6 +222,12 @@ HWND Create(const CREATESTRUCT& cs, CWnd* pWnd, bool* pNcDestroyed)
         spec.rect = {h->rect.left, h->rect.top, std::max(1, h->rect.right - h->rect.left),
                      std::max(1, h->rect.bottom - h->rect.top)};
         spec.owner = h->owner ? h->owner->backendId : 0;
+        constexpr int kWindowIconSize = 32;
+        const std::vector<std::uint32_t> icon = WindowIconPixels(WindowSystemIcon(cls), kWindowIconSize);
+        if (!icon.empty()) {
+            spec.icon = icon.data();
+            spec.iconSize = kWindowIconSize;
+        }
         h->backendId = S().backend->CreateWindow(spec);
         if (h->backendId == 0)
             return nullptr;

@@ -31,6 +31,10 @@ int HeadlessBackend::CreateWindow(const BackendWindowSpec& spec)
     w.spec = spec;
     w.title = spec.title ? spec.title : "";
     w.spec.title = nullptr;
+    if (spec.icon != nullptr && spec.iconSize > 0)
+        w.icon.assign(spec.icon, spec.icon + static_cast<std::size_t>(spec.iconSize) *
+                                                 static_cast<std::size_t>(spec.iconSize));
+    w.spec.icon = nullptr;
     w.maximized = spec.maximized;
     w.owner = spec.owner;
     w.rect = spec.maximized ? m_workArea : spec.rect;
@@ -369,6 +373,18 @@ int HeadlessBackend::ModalOwner(int window) const
 {
     auto it = m_windows.find(window);
     return it == m_windows.end() ? 0 : it->second.modalOwner;
+}
+
+std::vector<std::uint32_t> HeadlessBackend::Icon(int window) const
+{
+    auto it = m_windows.find(window);
+    return it == m_windows.end() ? std::vector<std::uint32_t>() : it->second.icon;
+}
+
+int HeadlessBackend::IconSize(int window) const
+{
+    auto it = m_windows.find(window);
+    return it == m_windows.end() ? 0 : it->second.spec.iconSize;
 }
 
 int HeadlessBackend::PresentCount(int window) const

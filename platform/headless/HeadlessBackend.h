@@ -78,6 +78,9 @@ public:
     bool IsMaximized(int window) const;
     int Owner(int window) const;
     int ModalOwner(int window) const;
+    // The icon given at creation (0xAARRGGBB, IconSize() squared pixels); empty for none.
+    std::vector<std::uint32_t> Icon(int window) const;
+    int IconSize(int window) const;
     int Focused() const { return m_focused; }
     int PresentCount(int window) const;
     // A presented pixel (0x00RRGGBB), or 0xFFFFFFFF outside the window.
@@ -93,6 +96,7 @@ private:
         BackendRect rect;
         std::vector<std::uint32_t> pixels;
         std::vector<std::uint32_t> screen;
+        std::vector<std::uint32_t> icon;
         bool visible = false;
         bool maximized = false;
         int owner = 0;

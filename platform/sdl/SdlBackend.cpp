@@ -128,6 +128,16 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
         std::fprintf(stderr, "kesta: cannot create a window: %s\n", SDL_GetError());
         return 0;
     }
+    if (spec.icon != nullptr && spec.iconSize > 0) {
+        // The window manager's icon (_NET_WM_ICON on X11); SDL copies the pixels.
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint32_t*>(spec.icon), spec.iconSize, spec.iconSize, 32,
+            spec.iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (icon) {
+            SDL_SetWindowIcon(sdl, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
     int id = m_nextWindow++;
     m_windows[id].sdl = sdl;
     if (spec.owner)

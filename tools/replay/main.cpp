@@ -2,6 +2,7 @@
 // JSON line per command; optionally writes the screen and the back buffer as images.
 //
 //   kesta-replay [--size WxH] [--screen FILE] [--buffer FILE] [SCRIPT]
+//   kesta-replay --help | --version
 //
 // Exit status: 0 done, 1 an output could not be written, 2 bad options or a bad script (then
 // nothing has run).
@@ -24,7 +25,8 @@ constexpr const char* kUsage =
     "  --size WxH     screen size, each side 1..10000 (default 1024x768)\n"
     "  --screen FILE  write the screen at the end (.png or .ppm)\n"
     "  --buffer FILE  write the back buffer at the end (.png or .ppm)\n"
-    "  SCRIPT         commands, one a line; standard input when absent or \"-\"\n";
+    "  SCRIPT         commands, one a line; standard input when absent or \"-\"\n"
+    "  --help         print this text and exit; --version: print the version and exit\n";
 
 constexpr int kMaxSide = 10000;
 
@@ -75,6 +77,10 @@ int ParseOptions(int argc, char** argv, COptions* options)
         const std::string arg = argv[i];
         if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!optionsEnded && arg == "--version") {
+            std::fputs("kesta-replay " KESTA_VERSION "\n", stdout);
             return 0;
         }
         if (!optionsEnded && arg == "--") {

@@ -1,0 +1,82 @@
+// kesta's command line, on the real program: without arguments it goes on to start (here with no
+// display, so it says that there is none and ends with 1, as the end-to-end tests show it starting
+// where there is one); --help and --version print and end with 0 without needing a display; any
+// other argument gets a short usage on standard error and 2.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ResourceVersion.h"
+#include "Run.h"
+
+namespace {
+
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY"};
+const std::string kUsage = "usage: kesta [--help | --version]\n";
+
+struct CommandLineCase {
+    std::vector<std::string> args;
+    int status;
+    std::string out; // exactly, or the start of it when `outPrefix`
+    bool outPrefix;
+    std::string err; // exactly, or a part of it when `errPart`
+    bool errPart = false;
+};
+
+TEST(KestaCommandLine, EachCase)
+{
+    const std::string version = "kesta " + ResourceVersion() + "\n";
+    const std::vector<CommandLineCase> cases = {
+        // What SDL and the libraries under it add about the missing display varies.
+        {{}, 1, "", false, "no display", true},
+        {{"--help"}, 0, kUsage + "\n", true, ""},
+        {{"--version"}, 0, version, false, ""},
+        {{"--frobnicate"}, 2, "", false, "kesta: unknown option '--frobnicate'\n" + kUsage},
+        {{"-h"}, 2, "", false, "kesta: unknown option '-h'\n" + kUsage},
+        {{"extra"}, 2, "", false, "kesta: unexpected argument 'extra'\n" + kUsage},
+        {{"--version", "extra"}, 2, "", false, "kesta: unexpected argument 'extra'\n" + kUsage},
+        {{"--help", "--version"}, 2, "", false, "kesta: unexpected argument '--version'\n" + kUsage},
+        {{"--version", "--bogus"}, 2, "", false, "kesta: unknown option '--bogus'\n" + kUsage},
+    };
+    for (const CommandLineCase& c : cases) {
+        std::string shown = "kesta";
+        for (const std::string& a : c.args)
+            shown += " " + a;
+        std::vector<std::string> argv = {KESTA_EXE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const RunResult r = RunProgram(argv, kNoDisplay);
+        EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
+        if (c.outPrefix)
+            EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << shown << "\n" << r.out;
+        else
+            EXPECT_EQ(r.out, c.out) << shown;
+        if (c.errPart) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "\n" << r.err;
+            EXPECT_EQ(r.err.find("usage:"), std::string::npos) << shown << "\n" << r.err;
+        } else {
+            EXPECT_EQ(r.err, c.err) << shown;
+        }
+    }
+}
+
+TEST(KestaCommandLine, HelpNamesBothOptionsAndTheManualPage)
+{
+    const RunResult r = RunProgram({KESTA_EXE, "--help"}, kNoDisplay);
+    ASSERT_EQ(r.status, 0);
+    for (const char* word : {"--help", "--version", "Alt+N", "Ctrl+F4", "kesta(1)"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+// One place holds the version: the resource, the package and both programs agree.
+TEST(KestaCommandLine, VersionsAgree)
+{
+    EXPECT_EQ(ResourceVersion(), KESTA_PACKAGE_VERSION);
+    const RunResult replay = RunProgram({KESTA_REPLAY_EXE, "--version"}, kNoDisplay);
+    EXPECT_EQ(replay.status, 0);
+    EXPECT_EQ(replay.out, "kesta-replay " + ResourceVersion() + "\n");
+    EXPECT_EQ(replay.err, "");
+}
+
+} // namespace
