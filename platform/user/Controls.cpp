@@ -1,11 +1,14 @@
-// The two kinds of dialog control: statics (text that wraps at word boundaries, or an icon) and
-// push buttons (pressed look while the left button or Space holds them, a dotted focus
-// rectangle, a black frame when default; a click sends WM_COMMAND with the button's id).
+// The dialog controls: their procedures and painting.
+
+#include "platform/user/Controls.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/Resources.h"
-#include "platform/User.h"
+#include "platform/user/Draw.h"
+#include "platform/user/Focus.h"
+#include "platform/user/Paint.h"
 
 namespace afx {
 
@@ -76,7 +79,7 @@ LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     }
     const bool noPrefix = (h->style & SS_NOPREFIX) != 0;
     const std::string text = noPrefix ? h->title : StripPrefix(h->title.c_str());
-    const int font = S().dialogFont;
+    const int font = DialogFont();
     const int lineHeight = FontHeight(font);
     int y = o.y;
     for (const std::string& line : WrapLines(font, text, clip.right - clip.left)) {
@@ -92,7 +95,7 @@ static void PaintButton(HWND h)
     const CRect clip = VisibleClient(h);
     CRect r = clip;
     const ControlState& c = *h->control;
-    const bool focused = S().focus == h;
+    const bool focused = Focus() == h;
     Fill(top, r, GetSysColor(COLOR_BTNFACE), clip);
     if (c.isDefault || focused) {
         Edge3D(top, r, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DDKSHADOW), clip);
@@ -105,7 +108,7 @@ static void PaintButton(HWND h)
         const CRect inner(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
         Edge3D(top, inner, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW), clip);
     }
-    const int font = S().dialogFont;
+    const int font = DialogFont();
     const std::string text = StripPrefix(h->title.c_str());
     const int shift = c.pressed ? 1 : 0;
     const int tx = r.left + (r.right - r.left - TextWidth(font, text.c_str())) / 2 + shift;
@@ -161,7 +164,7 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        S().capture = h;
+        SetCapture(h);
         c.tracking = true;
         SetFocus(h);
         SetPressed(h, true);
@@ -173,8 +176,8 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
         if (c.tracking) {
             c.tracking = false;
-            if (S().capture == h)
-                S().capture = nullptr;
+            if (Capture() == h)
+                SetCapture(nullptr);
             const bool wasPressed = c.pressed;
             SetPressed(h, false);
             if (wasPressed)
