@@ -8,8 +8,15 @@
 #include <algorithm>
 
 #include "platform/Resources.h"
-#include "platform/User.h"
 #include "platform/WinApp.h"
+#include "platform/user/Controls.h"
+#include "platform/user/Draw.h"
+#include "platform/user/Focus.h"
+#include "platform/user/Frame.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Queue.h"
+#include "platform/user/System.h"
+#include "platform/user/Windows.h"
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
@@ -52,17 +59,16 @@ BaseUnits DialogBaseUnits(int font)
 
 BOOL CDialog::CreateFromTemplate(const DialogTemplate& tmpl, CWnd* pOwner)
 {
-    afx::State& s = afx::S();
-    int font = s.font;
+    int font = afx::SystemFont();
     if (tmpl.style & DS_SETFONT) {
         kesta::BackendFontSpec spec;
         spec.face = tmpl.fontFace;
         spec.pointSize = tmpl.pointSize;
         spec.bold = tmpl.weight >= 700;
-        if (const int f = s.backend->OpenFont(spec))
+        if (const int f = afx::Backend().OpenFont(spec))
             font = f;
     }
-    s.dialogFont = font;
+    afx::SetDialogFont(font);
     const BaseUnits units = DialogBaseUnits(font);
 
     const DWORD style = (tmpl.style & ~WS_VISIBLE) | WS_POPUP;
@@ -76,7 +82,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& tmpl, CWnd* pOwner)
     CRect owner(0, 0, 0, 0);
     int displayW = 0;
     int displayH = 0;
-    s.backend->GetDisplaySize(&displayW, &displayH);
+    afx::Backend().GetDisplaySize(&displayW, &displayH);
     if (pOwner)
         pOwner->GetWindowRect(&owner);
     else
@@ -86,7 +92,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& tmpl, CWnd* pOwner)
     if ((tmpl.x == 0 && tmpl.y == 0) || (tmpl.style & DS_CENTER)) {
         x = owner.left + (owner.right - owner.left - width) / 2;
         y = owner.top + (owner.bottom - owner.top - height) / 2;
-        const kesta::BackendRect work = s.backend->GetWorkArea();
+        const kesta::BackendRect work = afx::Backend().GetWorkArea();
         x = std::max(work.x, std::min(x, work.x + work.width - width));
         y = std::max(work.y, std::min(y, work.y + work.height - height));
     }
@@ -143,7 +149,7 @@ INT_PTR CDialog::DoModal()
             afx::Enable(hOwner, true);
         return -1;
     }
-    afx::S().backend->SetModalFor(m_hWnd->backendId, hOwner ? hOwner->backendId : 0);
+    afx::Backend().SetModalFor(m_hWnd->backendId, hOwner ? hOwner->backendId : 0);
     m_bModalRunning = true;
     ShowWindow(SW_SHOW);
 
@@ -151,7 +157,7 @@ INT_PTR CDialog::DoModal()
     while (m_bModalRunning && afx::IsWindow(m_hWnd)) {
         if (app == nullptr || !app->PumpMessage()) {
             if (AfxQuitTaken())
-                AfxPostQuitMessage(afx::S().exitCode); // the outer loop ends too
+                AfxPostQuitMessage(afx::ExitCode()); // the outer loop ends too
             break;
         }
     }
@@ -163,7 +169,7 @@ INT_PTR CDialog::DoModal()
     CRect covered;
     if (afx::IsWindow(hBox)) {
         covered = afx::WindowRectOnScreen(hBox);
-        if (afx::S().active == hBox && afx::IsWindow(hOwner))
+        if (afx::Active() == hBox && afx::IsWindow(hOwner))
             afx::SetActive(hOwner);
         DestroyWindow();
     }
@@ -198,8 +204,8 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
         for (HWND c : m_hWnd->children)
             if (c->control && c->control->isDefault)
                 id = c->id;
-        if (afx::IsWindow(afx::S().focus) && afx::S().focus->control && afx::S().focus->control->isButton)
-            id = afx::S().focus->id;
+        if (const HWND focus = afx::Focus(); afx::IsWindow(focus) && focus->control && focus->control->isButton)
+            id = focus->id;
         SendMessage(WM_COMMAND, id);
         return TRUE;
     }
@@ -212,7 +218,7 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
             if ((c->style & WS_TABSTOP) && (c->style & WS_VISIBLE) && afx::IsEnabled(c))
                 stops.push_back(c);
         if (!stops.empty()) {
-            auto it = std::find(stops.begin(), stops.end(), afx::S().focus);
+            auto it = std::find(stops.begin(), stops.end(), afx::Focus());
             const bool back = (pMsg->keyState & kesta::MOD_SHIFT) != 0;
             std::size_t i = it == stops.end() ? 0 : static_cast<std::size_t>(it - stops.begin());
             i = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();

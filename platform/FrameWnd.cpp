@@ -1,8 +1,9 @@
 #include "platform/FrameWnd.h"
 
 #include "platform/Resources.h"
-#include "platform/User.h"
 #include "platform/WinApp.h"
+#include "platform/user/Focus.h"
+#include "platform/user/Windows.h"
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 

@@ -1,7 +1,10 @@
 #include "platform/PaintDC.h"
 
-#include "platform/User.h"
 #include "platform/Wnd.h"
+#include "platform/user/Draw.h"
+#include "platform/user/Paint.h"
+#include "platform/user/System.h"
+#include "platform/user/Windows.h"
 
 CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd)
 {
@@ -18,7 +21,7 @@ CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd)
             m_target.height = visible.bottom - visible.top;
             m_target.pitch = top->pixels.pitch;
         }
-        afx::S().backend->GetDisplaySize(&m_target.screenWidth, &m_target.screenHeight);
+        afx::Backend().GetDisplaySize(&m_target.screenWidth, &m_target.screenHeight);
     }
     HDC hdc = CreateTargetDC(&m_target);
     if (hdc == nullptr)

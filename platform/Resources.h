@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/WinDef.h"
 
@@ -107,3 +108,10 @@ const AcceleratorTable* AfxFindAccelerators(UINT nID);
 const char* AfxFindString(UINT nID);
 const DialogTemplate* AfxFindDialog(UINT nID);
 const IconResource* AfxFindIcon(UINT nID);
+// The first icon of the set (the program's own), or null.
+const IconResource* AfxFirstIcon();
+
+// The image of `icon` that is `size` pixels square as 0xAARRGGBB pixels, row after row: a
+// palette digit ('0'-'9', 'A'-'F') is that colour, opaque; anything else, or a row that ends
+// early, is transparent (alpha 0). Empty when the icon has no image of that size.
+std::vector<std::uint32_t> IconPixels(const IconResource* icon, int size);

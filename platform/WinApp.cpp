@@ -1,20 +1,18 @@
 #include "platform/WinApp.h"
 
+#include <cstdio>
+
 #include "platform/Resources.h"
-#include "platform/User.h"
 #include "platform/Wnd.h"
-#include "surface/DC.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Queue.h"
+#include "platform/user/System.h"
+#include "platform/user/Windows.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;
-std::unique_ptr<afx::State> g_state;
 bool g_quitTaken = false;
 } // namespace
-
-namespace afx {
-State& S() { return *g_state; }
-bool Ready() { return g_state != nullptr; }
-} // namespace afx
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
@@ -42,7 +40,7 @@ int CWinApp::Run()
     return ExitInstance();
 }
 
-int CWinApp::ExitInstance() { return afx::Ready() ? afx::S().exitCode : 0; }
+int CWinApp::ExitInstance() { return afx::Ready() ? afx::ExitCode() : 0; }
 
 BOOL CWinApp::PreTranslateMessage(MSG* pMsg)
 {
@@ -57,13 +55,13 @@ BOOL CWinApp::PumpMessage()
 {
     if (!afx::Ready())
         return FALSE;
+    // The window system closes the main window when the session ends.
+    afx::SetMainWindow(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr);
     MSG msg;
-    if (!afx::GetMessage(&msg)) {
-        afx::S().noMoreInput = true;
+    if (!afx::GetMessage(&msg))
         return FALSE;
-    }
     if (msg.message == WM_QUIT) {
-        afx::S().exitCode = static_cast<int>(msg.wParam);
+        afx::SetExitCode(static_cast<int>(msg.wParam));
         g_quitTaken = true;
         return FALSE;
     }
@@ -92,8 +90,7 @@ void AfxPostQuitMessage(int nExitCode)
 {
     if (!afx::Ready())
         return;
-    afx::S().quit = true;
-    afx::S().exitCode = nExitCode;
+    afx::PostQuit(nExitCode);
 }
 
 bool AfxQuitTaken() { return g_quitTaken; }
@@ -101,22 +98,34 @@ bool AfxQuitTaken() { return g_quitTaken; }
 void AfxSetMessageSpy(std::function<void(const MSG&)> spy)
 {
     if (afx::Ready())
-        afx::S().spy = std::move(spy);
+        afx::SetMessageSpy(std::move(spy));
+}
+
+LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, int nBackground, HICON hIcon)
+{
+    if (!afx::Ready())
+        return nullptr;
+    char name[96];
+    std::snprintf(name, sizeof name, "Afx:%x:%p:%d:%p", nClassStyle,
+                  static_cast<const void*>(hCursor), nBackground, static_cast<const void*>(hIcon));
+    WNDCLASS wc;
+    wc.style = nClassStyle;
+    wc.hCursor = hCursor;
+    wc.hbrBackground = nBackground;
+    wc.hIcon = hIcon;
+    return afx::RegisterClass(wc, name, nullptr)->name.c_str();
 }
 
 BOOL AfxWinInit(kesta::IBackend* pBackend, const ResourceSet* pResources)
 {
-    if (pBackend == nullptr || pResources == nullptr || g_state)
+    afx::ObjectHooks hooks;
+    hooks.windowProc = AfxWndProc;
+    hooks.attach = [](CWnd* pWnd, HWND h) { pWnd->m_hWnd = h; };
+    if (!afx::SystemInit(pBackend, pResources, hooks))
         return FALSE;
-    g_state = std::make_unique<afx::State>();
     g_quitTaken = false;
-    afx::State& s = *g_state;
-    s.backend = pBackend;
-    s.resources = pResources;
-    s.font = pBackend->OpenFont({"MS Sans Serif", 8, false});
-    s.captionFont = pBackend->OpenFont({"MS Sans Serif", 8, true});
-    s.dialogFont = s.font;
 
+    // The framework's own window classes, beside the system's.
     WNDCLASS wnd;
     wnd.style = CS_DBLCLKS;
     wnd.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -125,12 +134,6 @@ BOOL AfxWinInit(kesta::IBackend* pBackend, const ResourceSet* pResources)
     frame.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
     frame.hbrBackground = COLOR_WINDOW + 1;
     afx::RegisterClass(frame, "AfxFrameOrView", nullptr);
-    WNDCLASS dialog = wnd;
-    dialog.hbrBackground = COLOR_BTNFACE + 1;
-    afx::RegisterClass(dialog, "#32770", nullptr);
-    afx::RegisterClass(dialog, "Static", afx::StaticProc);
-    WNDCLASS button = wnd;
-    afx::RegisterClass(button, "Button", afx::ButtonProc);
 
     if (g_pApp && g_pApp->m_pszAppName.empty())
         if (const char* title = AfxFindString(AFX_IDS_APP_TITLE))
@@ -140,24 +143,7 @@ BOOL AfxWinInit(kesta::IBackend* pBackend, const ResourceSet* pResources)
 
 void AfxWinTerm()
 {
-    if (!g_state)
-        return;
-    // Windows still open go as on any destruction (a frame deletes its object).
-    for (;;) {
-        HWND top = nullptr;
-        for (const auto& w : g_state->windows)
-            if (w->parent == nullptr && !w->destroying)
-                top = w.get();
-        if (top == nullptr)
-            break;
-        afx::Destroy(top);
-    }
-    for (afx::DcRecord& dc : g_state->dcs) {
-        CDC surface;
-        surface.Attach(dc.hdc);
-        surface.DeleteDC();
-    }
-    g_state.reset();
+    afx::SystemTerm();
 }
 
 int AfxWinMain(kesta::IBackend* pBackend, const ResourceSet* pResources)
@@ -179,48 +165,12 @@ BOOL AfxPumpUntilIdle(int* pExitCode)
     CWinApp* app = AfxGetApp();
     if (app == nullptr || !afx::Ready())
         return FALSE;
-    afx::S().noMoreInput = false;
     while (app->PumpMessage()) {
     }
     if (g_quitTaken) {
         if (pExitCode)
-            *pExitCode = afx::S().exitCode;
+            *pExitCode = afx::ExitCode();
         return FALSE;
     }
     return TRUE;
-}
-
-template <class T>
-static const T* FindById(std::span<const T> items, UINT nID)
-{
-    for (const T& item : items)
-        if (item.nID == nID)
-            return &item;
-    return nullptr;
-}
-
-const MenuResource* AfxFindMenu(UINT nID)
-{
-    return afx::Ready() ? FindById(afx::S().resources->menus, nID) : nullptr;
-}
-
-const AcceleratorTable* AfxFindAccelerators(UINT nID)
-{
-    return afx::Ready() ? FindById(afx::S().resources->accelerators, nID) : nullptr;
-}
-
-const char* AfxFindString(UINT nID)
-{
-    const StringResource* s = afx::Ready() ? FindById(afx::S().resources->strings, nID) : nullptr;
-    return s ? s->text : nullptr;
-}
-
-const DialogTemplate* AfxFindDialog(UINT nID)
-{
-    return afx::Ready() ? FindById(afx::S().resources->dialogs, nID) : nullptr;
-}
-
-const IconResource* AfxFindIcon(UINT nID)
-{
-    return afx::Ready() ? FindById(afx::S().resources->icons, nID) : nullptr;
 }

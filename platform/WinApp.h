@@ -61,3 +61,6 @@ BOOL AfxPumpUntilIdle(int* pExitCode = nullptr);
 
 // For tests: called with every message a window receives, before it is handled.
 void AfxSetMessageSpy(std::function<void(const MSG&)> spy);
+
+// Whether the message loop has taken WM_QUIT (a nested modal loop passes it on).
+bool AfxQuitTaken();

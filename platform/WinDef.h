@@ -18,7 +18,7 @@ using LPCTSTR = const char*;
 using LPVOID = void*;
 using INT_PTR = std::intptr_t;
 
-// A window of the framework; see platform/User.h. Null is no window.
+// A window of the framework; see platform/user/Windows.h. Null is no window.
 struct WindowRecord;
 using HWND = WindowRecord*;
 

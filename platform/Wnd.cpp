@@ -1,11 +1,12 @@
 #include "platform/Wnd.h"
 
-#include <cstdio>
-
 #include "platform/FrameWnd.h"
-#include "platform/User.h"
 #include "platform/WinApp.h"
-#include "surface/DC.h"
+#include "platform/user/Focus.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Queue.h"
+#include "platform/user/System.h"
+#include "platform/user/Windows.h"
 
 namespace {
 template <class... F>
@@ -20,6 +21,14 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARA
 {
     (void)hWnd;
     return pWnd->WindowProc(message, wParam, lParam);
+}
+
+LRESULT AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* pWnd = hWnd ? hWnd->pWnd : nullptr; // the window system sends to live windows only
+    if (pWnd == nullptr)
+        return afx::DefWindowProc(hWnd, message, wParam, lParam);
+    return AfxCallWndProc(pWnd, hWnd, message, wParam, lParam);
 }
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
@@ -151,11 +160,11 @@ CWnd* CWnd::SetFocus()
     return old;
 }
 
-CWnd* CWnd::GetFocus() { return afx::Ready() ? FromHandle(afx::S().focus) : nullptr; }
+CWnd* CWnd::GetFocus() { return afx::Ready() ? FromHandle(afx::Focus()) : nullptr; }
 
 CWnd* CWnd::SetActiveWindow()
 {
-    CWnd* old = afx::Ready() ? FromHandle(afx::S().active) : nullptr;
+    CWnd* old = afx::Ready() ? FromHandle(afx::Active()) : nullptr;
     afx::SetActive(m_hWnd);
     return old;
 }
@@ -197,7 +206,7 @@ int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 DWORD CWnd::GetStyle() const { return afx::IsWindow(m_hWnd) ? m_hWnd->style : 0; }
 DWORD CWnd::GetExStyle() const { return afx::IsWindow(m_hWnd) ? m_hWnd->exStyle : 0; }
 
-HWND GetFocus() { return afx::Ready() && afx::IsWindow(afx::S().focus) ? afx::S().focus : nullptr; }
+HWND GetFocus() { return afx::Ready() && afx::IsWindow(afx::Focus()) ? afx::Focus() : nullptr; }
 int GetDlgCtrlID(HWND hWnd) { return afx::IsWindow(hWnd) ? static_cast<int>(hWnd->id) : 0; }
 
 void CWnd::GetClientRect(RECT* lpRect) const
@@ -294,7 +303,7 @@ void CWnd::PostNcDestroy() {}
 
 LRESULT CWnd::Default()
 {
-    const MSG* msg = afx::Ready() ? afx::S().current : nullptr;
+    const MSG* msg = afx::Ready() ? afx::CurrentMessage() : nullptr;
     if (msg == nullptr || !afx::IsWindow(m_hWnd))
         return 0;
     return DefWindowProc(msg->message, msg->wParam, msg->lParam);
@@ -312,68 +321,4 @@ void CWnd::OnNcDestroy()
         h->pWnd = nullptr;
     m_hWnd = nullptr;
     PostNcDestroy();
-}
-
-LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, int nBackground, HICON hIcon)
-{
-    if (!afx::Ready())
-        return nullptr;
-    char name[96];
-    std::snprintf(name, sizeof name, "Afx:%x:%p:%d:%p", nClassStyle,
-                  static_cast<const void*>(hCursor), nBackground, static_cast<const void*>(hIcon));
-    WNDCLASS wc;
-    wc.style = nClassStyle;
-    wc.hCursor = hCursor;
-    wc.hbrBackground = nBackground;
-    wc.hIcon = hIcon;
-    return afx::RegisterClass(wc, name, nullptr)->name.c_str();
-}
-
-SHORT GetAsyncKeyState(int vKey)
-{
-    if (!afx::Ready())
-        return 0;
-    return afx::S().backend->IsKeyDown(vKey) ? static_cast<SHORT>(-32768) : static_cast<SHORT>(0);
-}
-
-HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName)
-{
-    (void)hInstance;
-    static const SystemCursor arrow = SystemCursor::Arrow;
-    if (lpCursorName == IDC_ARROW)
-        return &arrow;
-    return nullptr;
-}
-
-HDC GetDC(HWND hWnd)
-{
-    if (!afx::IsWindow(hWnd))
-        return nullptr;
-    afx::DcRecord& dc = afx::S().dcs.emplace_back();
-    dc.hwnd = hWnd;
-    afx::RefreshTargets(afx::TopLevelOf(hWnd));
-    dc.hdc = CreateTargetDC(&dc.target);
-    if (dc.hdc == nullptr) {
-        afx::S().dcs.pop_back();
-        return nullptr;
-    }
-    return dc.hdc;
-}
-
-int ReleaseDC(HWND hWnd, HDC hDC)
-{
-    (void)hWnd; // the window may already be gone; the context is found by itself
-    if (!afx::Ready() || hDC == nullptr)
-        return 0;
-    auto& dcs = afx::S().dcs;
-    for (auto it = dcs.begin(); it != dcs.end(); ++it) {
-        if (it->hdc != hDC)
-            continue;
-        CDC surface;
-        surface.Attach(hDC);
-        surface.DeleteDC();
-        dcs.erase(it);
-        return 1;
-    }
-    return 0;
 }

@@ -73,6 +73,9 @@ protected:
                                   LPARAM lParam);
 };
 
+// The window procedure of every window with an object attached: the object's WindowProc.
+LRESULT AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The window with the keyboard focus (a dialog control has no CWnd of its own), and a window's
 // child id.
 HWND GetFocus();

@@ -1,5 +1,5 @@
 // The message queue: coalesced pointer moves, paints only when nothing else is queued, no
-// capture, double clicks by class style, the keyboard to the focus window.
+// capture, double clicks by class style, the keyboard to the focus window, the session's end.
 
 #include "FrameworkFixture.h"
 
@@ -123,6 +123,23 @@ TEST_F(QueueTest, MessagesPostedToADestroyedWindowAreDropped)
     Pump();
     EXPECT_TRUE(Take().empty());
     EXPECT_TRUE(m_backend.Windows().empty());
+}
+
+TEST_F(QueueTest, EndOfSessionClosesTheMainWindowTheApplicationNamesThen)
+{
+    CLogWnd other{&m_log, "other"};
+    CreateTop(other, 0, COLOR_WINDOW + 1, 320, 0, 100, 100);
+    // No main window: the end of the session closes nothing.
+    m_backend.Inject({kesta::BackendEventType::Quit, 0});
+    EXPECT_TRUE(Pump());
+    EXPECT_EQ(m_backend.Windows().size(), 2u);
+    // Named after the loop ran: the next end closes that window alone, which ends the loop.
+    m_app.m_pMainWnd = &other;
+    m_backend.Inject({kesta::BackendEventType::Quit, 0});
+    EXPECT_FALSE(Pump());
+    EXPECT_EQ(other.m_hWnd, nullptr);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_EQ(m_backend.Windows(), std::vector<int>{m_id});
 }
 
 } // namespace

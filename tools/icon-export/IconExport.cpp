@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,44 +23,10 @@ const IconResource* ApplicationIcon()
     return nullptr;
 }
 
-// The palette index of one pixel, or -1 where the mask makes it transparent or the row is bad.
-int PaletteIndex(const IconImage& image, int x, int y)
-{
-    const char* row = image.rows[static_cast<size_t>(y)];
-    if (std::strlen(row) < static_cast<size_t>(image.width))
-        return -1;
-    char c = row[x];
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The image as 0xAARRGGBB pixels: alpha 0 where the mask makes a pixel transparent.
-std::vector<std::uint32_t> ToArgb(const IconResource& icon, const IconImage& image)
-{
-    std::vector<std::uint32_t> pixels;
-    pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const int index = PaletteIndex(image, x, y);
-            if (index < 0 || static_cast<size_t>(index) >= icon.palette.size()) {
-                pixels.push_back(0);
-                continue;
-            }
-            pixels.push_back(0xFF000000u | PixelFromColor(icon.palette[static_cast<size_t>(index)]));
-        }
-    }
-    return pixels;
-}
-
 bool WritePng(const IconResource& icon, const IconImage& image, const char* path)
 {
     std::string reason;
-    if (WritePngWithAlpha(path, image.width, image.height, ToArgb(icon, image), &reason))
+    if (WritePngWithAlpha(path, image.width, image.height, IconPixels(&icon, image.width), &reason))
         return true;
     std::fprintf(stderr, "kesta-icon-export: cannot write %s: %s\n", path, reason.c_str());
     return false;

@@ -1,23 +1,51 @@
 // Window records: creation, destruction, geometry, showing, moving, and message sending.
 
+#include "platform/user/Windows.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/Resources.h"
-#include "platform/User.h"
-#include "platform/Wnd.h"
-#include "surface/DC.h"
+#include "platform/user/Controls.h"
+#include "platform/user/Draw.h"
+#include "platform/user/Focus.h"
+#include "platform/user/Frame.h"
+#include "platform/user/MenuBar.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Queue.h"
+#include "platform/user/System.h"
 
-LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+WindowRecord::WindowRecord() = default;
+WindowRecord::~WindowRecord() = default;
 
 namespace afx {
+
+namespace {
+
+struct WindowTree {
+    WindowList windows;              // every live window, in creation order
+    std::list<ClassRecord> classes;
+    ObjectHooks hooks;               // the framework's way to the windows' objects
+    const MSG* current = nullptr;    // the message being handled
+    std::function<void(const MSG&)> spy;
+};
+
+WindowTree g_tree;
+
+} // namespace
+
+void WindowsReset() { g_tree = WindowTree{}; }
+const WindowList& AllWindows() { return g_tree.windows; }
+void SetObjectHooks(const ObjectHooks& hooks) { g_tree.hooks = hooks; }
+const MSG* CurrentMessage() { return g_tree.current; }
+void SetMessageSpy(std::function<void(const MSG&)> spy) { g_tree.spy = std::move(spy); }
 
 bool IsWindow(HWND h)
 {
     if (h == nullptr || !Ready())
         return false;
-    for (const auto& w : S().windows)
+    for (const auto& w : g_tree.windows)
         if (w.get() == h)
             return true;
     return false;
@@ -27,7 +55,7 @@ HWND FromBackendId(int id)
 {
     if (id == 0)
         return nullptr;
-    for (const auto& w : S().windows)
+    for (const auto& w : g_tree.windows)
         if (w->backendId == id && !w->destroying)
             return w.get();
     return nullptr;
@@ -57,26 +85,6 @@ bool IsEnabled(HWND h)
             return false;
     return true;
 }
-
-CRect InsetsFor(DWORD style, DWORD exStyle, bool hasMenu)
-{
-    int edge = 0;
-    const bool caption = (style & WS_CAPTION) == WS_CAPTION;
-    if (caption || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
-        edge = kDialogFrame;
-    else if (style & WS_BORDER)
-        edge = kBorder;
-    if (exStyle & WS_EX_CLIENTEDGE)
-        edge += kClientEdge;
-    CRect in(edge, edge, edge, edge);
-    if (caption)
-        in.top += kCaptionHeight;
-    if (hasMenu)
-        in.top += kMenuBarHeight;
-    return in;
-}
-
-CRect Insets(HWND h) { return InsetsFor(h->style, h->exStyle, h->menuBar != nullptr); }
 
 CRect ClientRect(HWND h)
 {
@@ -126,7 +134,7 @@ const ClassRecord* FindClass(const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    for (const auto& c : S().classes)
+    for (const auto& c : g_tree.classes)
         if (c.name == name)
             return &c;
     return nullptr;
@@ -136,7 +144,7 @@ const ClassRecord* RegisterClass(const WNDCLASS& wc, const char* name, WndProc p
 {
     if (const ClassRecord* c = FindClass(name))
         return c;
-    ClassRecord& c = S().classes.emplace_back();
+    ClassRecord& c = g_tree.classes.emplace_back();
     c.wc = wc;
     c.name = name;
     c.proc = proc;
@@ -144,45 +152,11 @@ const ClassRecord* RegisterClass(const WNDCLASS& wc, const char* name, WndProc p
     return &c;
 }
 
-// The 32 x 32 image of an icon as 0xAARRGGBB pixels for the window system: opaque palette
-// colours, transparent where the mask is set. Empty when the icon has no such image.
-static std::vector<std::uint32_t> WindowIconPixels(HICON icon, int size)
-{
-    std::vector<std::uint32_t> pixels;
-    if (icon == nullptr)
-        return pixels;
-    for (const IconImage& image : icon->images) {
-        if (image.width != size || image.height != size)
-            continue;
-        pixels.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0u);
-        for (int y = 0; y < size && y < static_cast<int>(image.rows.size()); ++y) {
-            const char* row = image.rows[static_cast<std::size_t>(y)];
-            for (int x = 0; x < size && row[x] != '\0'; ++x) {
-                const char c = row[x];
-                int index = -1;
-                if (c >= '0' && c <= '9')
-                    index = c - '0';
-                else if (c >= 'A' && c <= 'F')
-                    index = c - 'A' + 10;
-                if (index < 0 || index >= static_cast<int>(icon->palette.size()))
-                    continue;
-                const COLORREF color = icon->palette[static_cast<std::size_t>(index)];
-                pixels[static_cast<std::size_t>(y * size + x)] = 0xFF000000u | PixelFromColor(color);
-            }
-        }
-        break;
-    }
-    return pixels;
-}
-
 // What the window system shows for a top-level window: its class's icon, or else, as for any
 // program whose window carries none, the program's own icon (the first among its resources).
 static HICON WindowSystemIcon(const ClassRecord* cls)
 {
-    if (cls->wc.hIcon != nullptr)
-        return cls->wc.hIcon;
-    const auto& icons = S().resources->icons;
-    return icons.empty() ? nullptr : &icons.front();
+    return cls->wc.hIcon != nullptr ? cls->wc.hIcon : AfxFirstIcon();
 }
 
 HWND Create(const CREATESTRUCT& cs, CWnd* pWnd, bool* pNcDestroyed)
@@ -216,30 +190,30 @@ HWND Create(const CREATESTRUCT& cs, CWnd* pWnd, bool* pNcDestroyed)
         spec.title = h->title.c_str();
         spec.maximized = (cs.style & WS_MAXIMIZE) != 0;
         if (spec.maximized) {
-            const kesta::BackendRect work = S().backend->GetWorkArea();
+            const kesta::BackendRect work = Backend().GetWorkArea();
             h->rect = CRect(work.x, work.y, work.x + work.width, work.y + work.height);
         }
         spec.rect = {h->rect.left, h->rect.top, std::max(1, h->rect.right - h->rect.left),
                      std::max(1, h->rect.bottom - h->rect.top)};
         spec.owner = h->owner ? h->owner->backendId : 0;
         constexpr int kWindowIconSize = 32;
-        const std::vector<std::uint32_t> icon = WindowIconPixels(WindowSystemIcon(cls), kWindowIconSize);
+        const std::vector<std::uint32_t> icon = IconPixels(WindowSystemIcon(cls), kWindowIconSize);
         if (!icon.empty()) {
             spec.icon = icon.data();
             spec.iconSize = kWindowIconSize;
         }
-        h->backendId = S().backend->CreateWindow(spec);
+        h->backendId = Backend().CreateWindow(spec);
         if (h->backendId == 0)
             return nullptr;
-        h->pixels = S().backend->GetWindowPixels(h->backendId);
-        const kesta::BackendRect actual = S().backend->GetWindowRect(h->backendId);
+        h->pixels = Backend().GetWindowPixels(h->backendId);
+        const kesta::BackendRect actual = Backend().GetWindowRect(h->backendId);
         h->rect = CRect(actual.x, actual.y, actual.x + actual.width, actual.y + actual.height);
     }
-    S().windows.push_back(std::move(rec));
+    g_tree.windows.push_back(std::move(rec));
     if (h->parent)
         h->parent->children.push_back(h);
-    if (pWnd)
-        pWnd->m_hWnd = h;
+    if (pWnd && g_tree.hooks.attach)
+        g_tree.hooks.attach(pWnd, h);
     if (h->menuBar)
         MenuBarLayout(h);
 
@@ -258,7 +232,7 @@ HWND Create(const CREATESTRUCT& cs, CWnd* pWnd, bool* pNcDestroyed)
     return IsWindow(h) ? h : nullptr;
 }
 
-static bool IsInSubtree(HWND w, HWND root)
+bool IsInSubtree(HWND w, HWND root)
 {
     for (; w; w = w->parent)
         if (w == root)
@@ -271,24 +245,15 @@ void Destroy(HWND h)
     if (!IsWindow(h) || h->destroying)
         return;
     h->destroying = true;
-    State& s = S();
     std::vector<HWND> owned;
-    for (const auto& w : s.windows)
+    for (const auto& w : g_tree.windows)
         if (w->owner == h && !w->destroying)
             owned.push_back(w.get());
     for (HWND w : owned)
         Destroy(w);
 
-    if (s.capture && IsInSubtree(s.capture, h))
-        s.capture = nullptr;
-    if (s.focus && IsInSubtree(s.focus, h))
-        s.focus = nullptr;
-    if (s.active == h)
-        s.active = nullptr;
-    if (s.closeTracking == h)
-        s.closeTracking = nullptr;
-    if (s.captionDrag == h)
-        s.captionDrag = nullptr;
+    FocusForget(h);
+    FrameForget(h);
     if (h->parent && IsVisibleChain(h))
         Invalidate(h->parent, &h->rect, true);
 
@@ -296,15 +261,9 @@ void Destroy(HWND h)
     const std::vector<HWND> children = h->children;
     for (HWND c : children)
         Destroy(c);
-    for (DcRecord& dc : s.dcs) {
-        if (dc.hwnd && IsInSubtree(dc.hwnd, h)) {
-            dc.hwnd = nullptr;
-            dc.target.pixels = nullptr;
-            dc.target.width = dc.target.height = dc.target.pitch = 0;
-        }
-    }
+    DcsForget(h);
     if (h->backendId) {
-        s.backend->DestroyWindow(h->backendId);
+        Backend().DestroyWindow(h->backendId);
         h->pixels = {};
     }
     Send(h, WM_NCDESTROY, 0, 0);
@@ -313,8 +272,8 @@ void Destroy(HWND h)
         auto& sib = h->parent->children;
         sib.erase(std::remove(sib.begin(), sib.end(), h), sib.end());
     }
-    std::erase_if(s.posted, [h](const MSG& m) { return m.hwnd == h; });
-    s.windows.remove_if([h](const std::unique_ptr<WindowRecord>& w) { return w.get() == h; });
+    QueueForget(h);
+    g_tree.windows.remove_if([h](const std::unique_ptr<WindowRecord>& w) { return w.get() == h; });
 }
 
 void Show(HWND h, bool show)
@@ -324,14 +283,14 @@ void Show(HWND h, bool show)
     if (show) {
         h->style |= WS_VISIBLE;
         if (h->backendId)
-            S().backend->ShowWindow(h->backendId, true);
+            Backend().ShowWindow(h->backendId, true);
         InvalidateFrame(h);
     } else {
         if (h->parent && IsVisibleChain(h->parent))
             Invalidate(h->parent, &h->rect, true);
         h->style &= ~WS_VISIBLE;
         if (h->backendId)
-            S().backend->ShowWindow(h->backendId, false);
+            Backend().ShowWindow(h->backendId, false);
     }
 }
 
@@ -346,7 +305,7 @@ void Move(HWND h, const CRect& rect)
     const CRect oldClient = ClientRect(h);
     h->rect = rect;
     if (!h->parent && h->backendId && (old.left != rect.left || old.top != rect.top))
-        S().backend->MoveWindow(h->backendId, rect.left, rect.top);
+        Backend().MoveWindow(h->backendId, rect.left, rect.top);
     const CRect client = ClientRect(h);
     const bool widthChanged = client.right != oldClient.right;
     const bool heightChanged = client.bottom != oldClient.bottom;
@@ -376,7 +335,7 @@ void SetTopLevelSize(HWND h, int width, int height)
 {
     if (!IsWindow(h) || !h->backendId)
         return;
-    h->pixels = S().backend->GetWindowPixels(h->backendId);
+    h->pixels = Backend().GetWindowPixels(h->backendId);
     h->rect.right = h->rect.left + std::max(0, width);
     h->rect.bottom = h->rect.top + std::max(0, height);
     if (h->menuBar)
@@ -393,27 +352,21 @@ LRESULT Send(HWND h, UINT message, WPARAM wParam, LPARAM lParam, unsigned keySta
 {
     if (!IsWindow(h))
         return 0;
-    State& s = S();
+    WindowTree& s = g_tree;
     const MSG msg{h, message, wParam, lParam, keyState};
     const MSG* previous = s.current;
     s.current = &msg;
     if (s.spy)
         s.spy(msg);
     LRESULT result = 0;
-    if (h->pWnd)
-        result = AfxCallWndProc(h->pWnd, h, message, wParam, lParam);
+    if (h->pWnd && s.hooks.windowProc)
+        result = s.hooks.windowProc(h, message, wParam, lParam);
     else if (h->cls->proc)
         result = h->cls->proc(h, message, wParam, lParam);
     else
         result = DefWindowProc(h, message, wParam, lParam);
     s.current = previous;
     return result;
-}
-
-void Post(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (IsWindow(h))
-        S().posted.push_back(MSG{h, message, wParam, lParam, 0});
 }
 
 void Dispatch(const MSG& msg)
@@ -464,22 +417,13 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void InvalidateScreenRect(HWND top, const CRect& screen)
-{
-    if (!IsWindow(top))
-        return;
-    std::vector<HWND> stack{top};
-    while (!stack.empty()) {
-        HWND w = stack.back();
-        stack.pop_back();
-        const CPoint o = ClientOrigin(w);
-        CRect local = Offset(screen, -top->rect.left - o.x, -top->rect.top - o.y);
-        local = Intersect(local, ClientRect(w));
-        if (!IsEmpty(local))
-            Invalidate(w, &local, true);
-        for (HWND c : w->children)
-            stack.push_back(c);
-    }
-}
-
 } // namespace afx
+
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName)
+{
+    (void)hInstance;
+    static const SystemCursor arrow = SystemCursor::Arrow;
+    if (lpCursorName == IDC_ARROW)
+        return &arrow;
+    return nullptr;
+}

@@ -1,19 +1,63 @@
-// The message queue. Backend events wait in an input queue, where a pointer move replaces a move
-// queued just before it, and become messages only when the loop takes them: posted messages
-// first, then WM_QUIT, then input, and a paint when nothing else is left.
+// The message queue and the translation of backend events into messages.
 
-#include "platform/User.h"
-#include "platform/WinApp.h"
-#include "platform/Wnd.h"
+#include "platform/user/Queue.h"
+
+#include <deque>
+
+#include "platform/user/Draw.h"
+#include "platform/user/Focus.h"
+#include "platform/user/Frame.h"
+#include "platform/user/MenuBar.h"
+#include "platform/user/Paint.h"
+#include "platform/user/System.h"
 
 namespace afx {
 
 using kesta::BackendEvent;
 using kesta::BackendEventType;
 
+namespace {
+
+struct QueueState {
+    std::deque<BackendEvent> input; // backend events not yet translated
+    std::deque<MSG> posted;
+    bool quit = false;
+    int exitCode = 0;
+    HWND mainWindow = nullptr; // the framework's main window, which a session's end closes
+};
+
+QueueState g_queue;
+
+} // namespace
+
+void QueueReset() { g_queue = QueueState{}; }
+
+void Post(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (IsWindow(h))
+        g_queue.posted.push_back(MSG{h, message, wParam, lParam, 0});
+}
+
+void PostQuit(int exitCode)
+{
+    g_queue.quit = true;
+    g_queue.exitCode = exitCode;
+}
+
+int ExitCode() { return g_queue.exitCode; }
+void SetExitCode(int exitCode) { g_queue.exitCode = exitCode; }
+void SetMainWindow(HWND h) { g_queue.mainWindow = h; }
+
+void QueueForget(HWND h)
+{
+    std::erase_if(g_queue.posted, [h](const MSG& m) { return m.hwnd == h; });
+    if (g_queue.mainWindow == h)
+        g_queue.mainWindow = nullptr;
+}
+
 static void Enqueue(const BackendEvent& ev)
 {
-    auto& in = S().input;
+    auto& in = g_queue.input;
     if (ev.type == BackendEventType::MouseMove && !in.empty() &&
         in.back().type == BackendEventType::MouseMove && in.back().window == ev.window) {
         in.back() = ev;
@@ -25,7 +69,7 @@ static void Enqueue(const BackendEvent& ev)
 static void Drain()
 {
     BackendEvent ev;
-    while (S().backend->PollEvent(&ev))
+    while (Backend().PollEvent(&ev))
         Enqueue(ev);
 }
 
@@ -58,72 +102,28 @@ static bool MakeMouse(HWND h, UINT message, CPoint p, unsigned mods, MSG* out)
     return true;
 }
 
-static bool TranslateMouse(HWND top, const BackendEvent& ev, MSG* out)
+// A control that holds the pointer gets every left-button and move event, wherever it is.
+static bool MouseToCapture(HWND capture, const BackendEvent& ev, MSG* out)
 {
-    State& s = S();
-    const CPoint p(ev.x, ev.y);
+    UINT m = WM_MOUSEMOVE;
     if (ev.type == BackendEventType::MouseDown)
-        s.altAlone = false;
-    // A control that holds the pointer gets every mouse event, wherever it is.
-    if (IsWindow(s.capture) && TopLevelOf(s.capture) == top) {
-        UINT m = WM_MOUSEMOVE;
-        if (ev.type == BackendEventType::MouseDown)
-            m = WM_LBUTTONDOWN;
-        else if (ev.type == BackendEventType::MouseUp)
-            m = WM_LBUTTONUP;
-        if (ev.type != BackendEventType::MouseMove && ev.button != kesta::BUTTON_LEFT)
-            return false;
-        return MakeMouse(s.capture, m, p, ev.mods, out);
-    }
-    if (top->menuBar && MenuBarMouse(top, ev, p))
+        m = WM_LBUTTONDOWN;
+    else if (ev.type == BackendEventType::MouseUp)
+        m = WM_LBUTTONUP;
+    if (ev.type != BackendEventType::MouseMove && ev.button != kesta::BUTTON_LEFT)
         return false;
-    if (s.closeTracking == top) {
-        const bool over = Contains(CloseBoxRect(top), p);
-        if (ev.type == BackendEventType::MouseUp && ev.button == kesta::BUTTON_LEFT) {
-            s.closeTracking = nullptr;
-            PaintCloseBoxPushed(top, false);
-            if (over)
-                Post(top, WM_SYSCOMMAND, SC_CLOSE, 0);
-        } else if (ev.type == BackendEventType::MouseMove) {
-            PaintCloseBoxPushed(top, over);
-        }
-        return false;
-    }
-    if (ev.type == BackendEventType::MouseDown && ev.button == kesta::BUTTON_LEFT &&
-        Contains(CloseBoxRect(top), p)) {
-        s.closeTracking = top;
-        PaintCloseBoxPushed(top, true);
-        return false;
-    }
-    // A window with a caption follows the pointer from a press on it to the release. The new
-    // place comes from the pointer's screen position, since events queued before a move still
-    // carry coordinates from the old one.
-    if (s.captionDrag == top) {
-        if (ev.type == BackendEventType::MouseMove ||
-            (ev.type == BackendEventType::MouseUp && ev.button == kesta::BUTTON_LEFT)) {
-            int x = 0, y = 0;
-            s.backend->GetPointerPosition(&x, &y);
-            const int left = x - s.captionGrab.x, topY = y - s.captionGrab.y;
-            Move(top, CRect(left, topY, left + top->rect.right - top->rect.left,
-                            topY + top->rect.bottom - top->rect.top));
-            if (ev.type == BackendEventType::MouseUp)
-                s.captionDrag = nullptr;
-        }
-        return false;
-    }
-    if (ev.type == BackendEventType::MouseDown && ev.button == kesta::BUTTON_LEFT &&
-        !(top->style & WS_MAXIMIZE) && Contains(CaptionRect(top), p)) {
-        if (s.active != top)
-            SetActive(top);
-        s.captionDrag = top;
-        s.captionGrab = p;
-        return false;
-    }
-    if (ev.type == BackendEventType::MouseDown && s.active != top)
+    return MakeMouse(capture, m, CPoint(ev.x, ev.y), ev.mods, out);
+}
+
+// A press activates the window; the window under the pointer gets the message, and only over
+// its client area.
+static bool MouseToClient(HWND top, const BackendEvent& ev, MSG* out)
+{
+    const CPoint p(ev.x, ev.y);
+    if (ev.type == BackendEventType::MouseDown && Active() != top)
         SetActive(top);
     if (!IsWindow(top))
         return false;
-    // No capture: the window under the pointer gets the message, and only over its client area.
     HWND h = HitWindow(top, p);
     if (!IsEnabled(h) || !InClient(h, p))
         return false;
@@ -147,17 +147,34 @@ static bool TranslateMouse(HWND top, const BackendEvent& ev, MSG* out)
     }
 }
 
+// A mouse event passes the stages in turn until one takes it: the capture, the menu bar, the
+// frame (close box and caption), the client area.
+static bool TranslateMouse(HWND top, const BackendEvent& ev, MSG* out)
+{
+    const CPoint p(ev.x, ev.y);
+    if (ev.type == BackendEventType::MouseDown)
+        SetAltAlone(false);
+    if (const HWND capture = Capture(); IsWindow(capture) && TopLevelOf(capture) == top)
+        return MouseToCapture(capture, ev, out);
+    if (top->menuBar && MenuBarMouse(top, ev, p))
+        return false;
+    if (FrameMouse(top, ev, p))
+        return false;
+    return MouseToClient(top, ev, out);
+}
+
 static bool TranslateKey(HWND eventTop, const BackendEvent& ev, MSG* out)
 {
-    State& s = S();
     // The keyboard goes to the focus window, whichever backend window reported the key.
-    HWND target = IsWindow(s.focus) ? s.focus : (IsWindow(s.active) ? s.active : eventTop);
+    const HWND focus = Focus();
+    const HWND active = Active();
+    HWND target = IsWindow(focus) ? focus : (IsWindow(active) ? active : eventTop);
     if (!IsWindow(target) || !IsEnabled(target))
         return false;
     const HWND top = TopLevelOf(target);
     const bool down = ev.type == BackendEventType::KeyDown;
     if (down && !(ev.key == VK_MENU && ev.repeat))
-        s.altAlone = ev.key == VK_MENU;
+        SetAltAlone(ev.key == VK_MENU);
     if (top->menuBar && top->menuBar->keyboard && MenuBarKey(top, ev))
         return false;
     const bool alt = (ev.mods & kesta::MOD_ALT) != 0 && (ev.mods & kesta::MOD_CTRL) == 0;
@@ -181,8 +198,8 @@ static bool Translate(const BackendEvent& ev, MSG* out)
     case BackendEventType::Quit:
         // The session ends (or the program is interrupted): the main window closes even while a
         // modal box has it disabled; the box goes with it.
-        if (CWnd* pMain = AfxGetMainWnd(); pMain && IsWindow(pMain->m_hWnd))
-            Post(pMain->m_hWnd, WM_CLOSE, 0, 0);
+        if (IsWindow(g_queue.mainWindow))
+            Post(g_queue.mainWindow, WM_CLOSE, 0, 0);
         return false;
     case BackendEventType::WindowClose:
         if (top && IsEnabled(top))
@@ -223,7 +240,7 @@ static bool Translate(const BackendEvent& ev, MSG* out)
 
 bool GetMessage(MSG* msg)
 {
-    State& s = S();
+    QueueState& s = g_queue;
     for (;;) {
         Drain();
         if (!s.posted.empty()) {
@@ -258,10 +275,17 @@ bool GetMessage(MSG* msg)
         // Whatever the translation drew (the menu bar, a pushed close box) shows before waiting.
         PresentPending();
         BackendEvent ev;
-        if (!s.backend->WaitEvent(&ev))
+        if (!Backend().WaitEvent(&ev))
             return false;
         Enqueue(ev);
     }
 }
 
 } // namespace afx
+
+SHORT GetAsyncKeyState(int vKey)
+{
+    if (!afx::Ready())
+        return 0;
+    return afx::Backend().IsKeyDown(vKey) ? static_cast<SHORT>(-32768) : static_cast<SHORT>(0);
+}

@@ -1,18 +1,33 @@
-// The menu bar of a frame: command items side by side along the top of the window, each with
-// its mnemonic underlined. The item under the pointer is highlighted; a press and release on an
-// item chooses it; Alt with a mnemonic chooses from the keyboard; F10 or a lone Alt puts the
-// bar under keyboard control, where Left and Right move, Enter chooses and Esc leaves.
-// Choosing posts WM_COMMAND with the item's command number to the frame.
+// The menu bar of a frame: layout, painting, and the mouse and keyboard on it.
+
+#include "platform/user/MenuBar.h"
 
 #include <cctype>
 
 #include "platform/Resources.h"
-#include "platform/User.h"
+#include "platform/user/Draw.h"
+#include "platform/user/Focus.h"
+#include "platform/user/Frame.h"
+#include "platform/user/Queue.h"
 
 namespace afx {
 
 using kesta::BackendEvent;
 using kesta::BackendEventType;
+
+namespace {
+
+// What the menu bars share: the keyboard's way in.
+struct MenuState {
+    bool altAlone = false; // Alt went down and nothing else happened since
+};
+
+MenuState g_menu;
+
+} // namespace
+
+void MenuReset() { g_menu = MenuState{}; }
+void SetAltAlone(bool alone) { g_menu.altAlone = alone; }
 
 static constexpr int kItemPadding = 8; // left and right of an item's text
 
@@ -30,7 +45,7 @@ void MenuBarLayout(HWND top)
     m.items.clear();
     int x = bar.left;
     for (const MenuItem& item : m.menu->items) {
-        const int w = TextWidth(S().font, StripPrefix(item.text).c_str()) + 2 * kItemPadding;
+        const int w = TextWidth(SystemFont(), StripPrefix(item.text).c_str()) + 2 * kItemPadding;
         m.items.emplace_back(x, bar.top, x + w, bar.bottom);
         x += w;
     }
@@ -42,7 +57,7 @@ void MenuBarPaint(HWND top)
     const CRect bar = BarRect(top);
     const CRect clip(0, 0, top->pixels.width, top->pixels.height);
     Fill(top, bar, GetSysColor(COLOR_MENU), clip);
-    const int font = S().font;
+    const int font = SystemFont();
     const int ty = bar.top + (kMenuBarHeight - FontHeight(font)) / 2;
     for (std::size_t i = 0; i < m.items.size(); ++i) {
         const CRect& r = m.items[i];
@@ -172,7 +187,7 @@ bool MenuBarKey(HWND top, const BackendEvent& ev)
     case VK_ESCAPE:
     case VK_MENU:
     case VK_F10:
-        S().altAlone = false;
+        g_menu.altAlone = false;
         MenuBarCancel(top);
         return true;
     default:
@@ -199,8 +214,8 @@ bool MenuBarSysKey(HWND top, UINT message, WPARAM key)
         }
         return false;
     }
-    if (message == WM_SYSKEYUP && key == static_cast<WPARAM>(VK_MENU) && S().altAlone) {
-        S().altAlone = false;
+    if (message == WM_SYSKEYUP && key == static_cast<WPARAM>(VK_MENU) && g_menu.altAlone) {
+        g_menu.altAlone = false;
         m.keyboard = true;
         SetHot(top, 0);
         return true;

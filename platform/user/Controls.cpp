@@ -1,39 +1,27 @@
-// The two kinds of dialog control: statics (text that wraps at word boundaries, or an icon) and
-// push buttons (pressed look while the left button or Space holds them, a dotted focus
-// rectangle, a black frame when default; a click sends WM_COMMAND with the button's id).
+// The dialog controls: their procedures and painting.
+
+#include "platform/user/Controls.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/Resources.h"
-#include "platform/User.h"
+#include "platform/user/Draw.h"
+#include "platform/user/Focus.h"
+#include "platform/user/Paint.h"
 
 namespace afx {
 
 void DrawIcon(HWND top, const IconResource* icon, int size, CPoint at, const CRect& clip)
 {
-    if (icon == nullptr)
-        return;
-    for (const IconImage& image : icon->images) {
-        if (image.width != size)
-            continue;
-        for (int y = 0; y < image.height && y < static_cast<int>(image.rows.size()); ++y) {
-            const char* row = image.rows[static_cast<std::size_t>(y)];
-            for (int x = 0; x < image.width && row[x] != '\0'; ++x) {
-                const char c = row[x];
-                int index = -1;
-                if (c >= '0' && c <= '9')
-                    index = c - '0';
-                else if (c >= 'A' && c <= 'F')
-                    index = c - 'A' + 10;
-                if (index < 0 || index >= static_cast<int>(icon->palette.size()))
-                    continue; // transparent
-                const int px = at.x + x;
-                const int py = at.y + y;
-                Fill(top, CRect(px, py, px + 1, py + 1), icon->palette[static_cast<std::size_t>(index)], clip);
-            }
+    const std::vector<std::uint32_t> pixels = IconPixels(icon, size);
+    for (int y = 0; y < size && !pixels.empty(); ++y)
+        for (int x = 0; x < size; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                                           static_cast<std::size_t>(x)];
+            if ((p >> 24) != 0) // transparent where the mask is set
+                Fill(top, CRect(at.x + x, at.y + y, at.x + x + 1, at.y + y + 1), ColorFromPixel(p), clip);
         }
-        return;
-    }
 }
 
 // Splits text into lines no wider than width, breaking at spaces; a word longer than a line
@@ -76,7 +64,7 @@ LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     }
     const bool noPrefix = (h->style & SS_NOPREFIX) != 0;
     const std::string text = noPrefix ? h->title : StripPrefix(h->title.c_str());
-    const int font = S().dialogFont;
+    const int font = DialogFont();
     const int lineHeight = FontHeight(font);
     int y = o.y;
     for (const std::string& line : WrapLines(font, text, clip.right - clip.left)) {
@@ -92,7 +80,7 @@ static void PaintButton(HWND h)
     const CRect clip = VisibleClient(h);
     CRect r = clip;
     const ControlState& c = *h->control;
-    const bool focused = S().focus == h;
+    const bool focused = Focus() == h;
     Fill(top, r, GetSysColor(COLOR_BTNFACE), clip);
     if (c.isDefault || focused) {
         Edge3D(top, r, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DDKSHADOW), clip);
@@ -105,7 +93,7 @@ static void PaintButton(HWND h)
         const CRect inner(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
         Edge3D(top, inner, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW), clip);
     }
-    const int font = S().dialogFont;
+    const int font = DialogFont();
     const std::string text = StripPrefix(h->title.c_str());
     const int shift = c.pressed ? 1 : 0;
     const int tx = r.left + (r.right - r.left - TextWidth(font, text.c_str())) / 2 + shift;
@@ -161,7 +149,7 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        S().capture = h;
+        SetCapture(h);
         c.tracking = true;
         SetFocus(h);
         SetPressed(h, true);
@@ -173,8 +161,8 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
         if (c.tracking) {
             c.tracking = false;
-            if (S().capture == h)
-                S().capture = nullptr;
+            if (Capture() == h)
+                SetCapture(nullptr);
             const bool wasPressed = c.pressed;
             SetPressed(h, false);
             if (wasPressed)

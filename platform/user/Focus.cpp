@@ -1,22 +1,45 @@
-// Keyboard focus and activation. The active window is the top-level the user works in; the
-// focus window, inside it, receives the keyboard. Activating a top-level gives it the focus,
-// which a frame hands on to its view and a dialog to its first control.
+// Keyboard focus, activation and capture.
 
-#include "platform/User.h"
+#include "platform/user/Focus.h"
+
+#include "platform/user/Frame.h"
+#include "platform/user/MenuBar.h"
+#include "platform/user/System.h"
 
 namespace afx {
 
-static bool IsInSubtree(HWND w, HWND root)
+namespace {
+
+struct FocusState {
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr; // the dialog controls only; the shell's windows never capture
+};
+
+FocusState g_focus;
+
+} // namespace
+
+void FocusReset() { g_focus = FocusState{}; }
+HWND Focus() { return g_focus.focus; }
+HWND Active() { return g_focus.active; }
+HWND Capture() { return g_focus.capture; }
+void SetCapture(HWND h) { g_focus.capture = h; }
+
+void FocusForget(HWND h)
 {
-    for (; w; w = w->parent)
-        if (w == root)
-            return true;
-    return false;
+    FocusState& s = g_focus;
+    if (s.capture && IsInSubtree(s.capture, h))
+        s.capture = nullptr;
+    if (s.focus && IsInSubtree(s.focus, h))
+        s.focus = nullptr;
+    if (s.active == h)
+        s.active = nullptr;
 }
 
 static void Activate(HWND top)
 {
-    State& s = S();
+    FocusState& s = g_focus;
     const HWND old = s.active;
     s.active = top;
     if (IsWindow(old)) {
@@ -24,12 +47,12 @@ static void Activate(HWND top)
         PaintNonClient(old);
     }
     PaintNonClient(top);
-    s.backend->FocusWindow(top->backendId);
+    Backend().FocusWindow(top->backendId);
 }
 
 void SetFocus(HWND h)
 {
-    State& s = S();
+    FocusState& s = g_focus;
     if (h && (!IsWindow(h) || !IsEnabled(h)))
         return;
     if (h == s.focus)
@@ -49,11 +72,11 @@ void SetActive(HWND top)
     top = TopLevelOf(top);
     if (!IsWindow(top) || !IsEnabled(top))
         return;
-    if (S().active != top)
+    if (g_focus.active != top)
         Activate(top);
     // Activation gives the focus to the top-level itself, which passes it on.
-    if (S().focus == top)
-        S().focus = nullptr;
+    if (g_focus.focus == top)
+        g_focus.focus = nullptr;
     SetFocus(top);
 }
 
@@ -66,7 +89,7 @@ void Enable(HWND h, bool enable)
         return;
     }
     h->style |= WS_DISABLED;
-    State& s = S();
+    FocusState& s = g_focus;
     if (s.capture && IsInSubtree(s.capture, h))
         s.capture = nullptr;
     if (h->menuBar)
@@ -75,15 +98,15 @@ void Enable(HWND h, bool enable)
 
 void OnBackendFocus(HWND top, bool gained)
 {
-    State& s = S();
+    FocusState& s = g_focus;
     if (!IsWindow(top))
         return;
     if (gained) {
         if (!IsEnabled(top)) {
             // A disabled owner hands the window system's focus to its open modal box.
-            for (const auto& w : s.windows)
+            for (const auto& w : AllWindows())
                 if (w->owner == top && !w->parent && (w->style & WS_VISIBLE) && IsEnabled(w.get())) {
-                    s.backend->FocusWindow(w->backendId);
+                    Backend().FocusWindow(w->backendId);
                     break;
                 }
             return;
@@ -92,8 +115,7 @@ void OnBackendFocus(HWND top, bool gained)
             SetActive(top);
         return;
     }
-    if (s.captionDrag == top)
-        s.captionDrag = nullptr; // the release may go to whatever took the focus
+    FrameFocusLost(top);
     if (s.active != top)
         return;
     MenuBarCancel(top);

@@ -1,12 +1,40 @@
-// Drawing of the window system's own parts (edges, captions, the menu bar, the dialog controls)
-// straight into a top-level window's pixels. Every operation clips to the given clip rectangle
-// and to the pixels, so no coordinate writes outside them.
+// Drawing straight into a top-level window's pixels. Every operation clips to the given clip
+// rectangle and to the pixels, so no coordinate writes outside them.
+
+#include "platform/user/Draw.h"
 
 #include <algorithm>
+#include <cstdint>
 
-#include "platform/User.h"
+#include "platform/user/System.h"
+#include "surface/Gdi.h"
 
 namespace afx {
+
+namespace {
+
+struct Fonts {
+    int system = 0;  // the dialog and menu font, 8-point sans-serif
+    int caption = 0; // its bold form
+    int dialog = 0;  // the font of the dialog open last
+};
+
+Fonts g_fonts;
+
+} // namespace
+
+void FontsOpen(kesta::IBackend& backend)
+{
+    g_fonts.system = backend.OpenFont({"MS Sans Serif", 8, false});
+    g_fonts.caption = backend.OpenFont({"MS Sans Serif", 8, true});
+    g_fonts.dialog = g_fonts.system;
+}
+
+void FontsReset() { g_fonts = Fonts{}; }
+int SystemFont() { return g_fonts.system; }
+int CaptionFont() { return g_fonts.caption; }
+int DialogFont() { return g_fonts.dialog; }
+void SetDialogFont(int font) { g_fonts.dialog = font; }
 
 CRect Intersect(const CRect& a, const CRect& b)
 {
@@ -67,13 +95,13 @@ void Text(HWND top, int font, const char* text, int x, int y, COLORREF color, co
     if (IsEmpty(area))
         return;
     kesta::BackendRect bclip{area.left, area.top, area.right - area.left, area.bottom - area.top};
-    S().backend->DrawText(font, text, x, y, PixelFromColor(color), top->pixels, bclip);
+    Backend().DrawText(font, text, x, y, PixelFromColor(color), top->pixels, bclip);
     top->presentPending = true;
 }
 
-int TextWidth(int font, const char* text) { return font ? S().backend->MeasureText(font, text) : 0; }
-int FontHeight(int font) { return font ? S().backend->GetFontMetrics(font).height : 0; }
-int FontAscent(int font) { return font ? S().backend->GetFontMetrics(font).ascent : 0; }
+int TextWidth(int font, const char* text) { return font ? Backend().MeasureText(font, text) : 0; }
+int FontHeight(int font) { return font ? Backend().GetFontMetrics(font).height : 0; }
+int FontAscent(int font) { return font ? Backend().GetFontMetrics(font).ascent : 0; }
 
 std::string StripPrefix(const char* text)
 {

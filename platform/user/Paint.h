@@ -1,0 +1,21 @@
+#pragma once
+// Invalidation and paint: invalid areas, the paint message generated when nothing else is
+// queued, the erase at the start of a paint, the device contexts of GetDC, and presenting.
+
+#include "platform/user/Windows.h"
+
+namespace afx {
+
+// client null: the whole client area. The children under it are invalid too, except `skip`.
+void Invalidate(HWND h, const CRect* client, bool erase, HWND skip = nullptr);
+void InvalidateFrame(HWND h);   // non-client and client, the window and its children
+void InvalidateScreenRect(HWND top, const CRect& screen); // every window of top under it
+HWND FindPaintWindow();
+CRect BeginPaint(HWND h);       // erases and validates; returns the painted area
+void UpdateNow(HWND h);
+void PresentPending();
+void RefreshTargets(HWND top);  // the top-level's pixels moved or resized
+void DcsForget(HWND h);         // h and its subtree are being destroyed: their contexts go blank
+void DcsTerm();                 // deletes every context left
+
+} // namespace afx
