@@ -107,11 +107,15 @@ struct State {
     int dialogFont = 0;  // the font of the dialog open last
     bool altAlone = false; // Alt went down and nothing else happened since
     bool noMoreInput = false;
+    std::uint64_t storageFailures = 0; // GetStorageFailures().count already answered
     std::function<void(const MSG&)> spy; // tests: every message a window receives
 };
 
 State& S();
 bool Ready();
+// True once drawing could not get its pixels (GetStorageFailures): the failure has been reported
+// (AfxSetDrawingLostHandler) and the loop asked to end with exit code 1.
+bool DrawingLost();
 
 // Metrics with standard settings.
 inline constexpr int kMenuBarHeight = 19;

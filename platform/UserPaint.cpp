@@ -236,6 +236,9 @@ void RefreshTargets(HWND top)
 void PresentPending()
 {
     State& s = S();
+    // A picture with drawing missing is never shown: the program ends instead.
+    if (DrawingLost())
+        return;
     for (const auto& w : s.windows) {
         if (w->parent || !w->backendId || w->destroying)
             continue;

@@ -1,5 +1,7 @@
 #include "platform/WinApp.h"
 
+#include <cstdio>
+
 #include "platform/Resources.h"
 #include "platform/User.h"
 #include "platform/Wnd.h"
@@ -9,12 +11,38 @@ namespace {
 CWinApp* g_pApp = nullptr;
 std::unique_ptr<afx::State> g_state;
 bool g_quitTaken = false;
+std::function<void(int, int)> g_drawingLost;
+bool g_drawingLostSeen = false;
 } // namespace
 
 namespace afx {
 State& S() { return *g_state; }
 bool Ready() { return g_state != nullptr; }
+
+bool DrawingLost()
+{
+    State& s = S();
+    const CStorageFailures failures = GetStorageFailures();
+    if (failures.count != s.storageFailures) {
+        s.storageFailures = failures.count;
+        if (!g_drawingLostSeen) {
+            g_drawingLostSeen = true;
+            if (g_drawingLost)
+                g_drawingLost(failures.width, failures.height);
+            else
+                std::fprintf(stderr, "no memory for the pixels of a %dx%d image\n", failures.width,
+                    failures.height);
+        }
+        AfxPostQuitMessage(1);
+    }
+    return g_drawingLostSeen;
+}
 } // namespace afx
+
+void AfxSetDrawingLostHandler(std::function<void(int width, int height)> handler)
+{
+    g_drawingLost = std::move(handler);
+}
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
@@ -93,7 +121,8 @@ void AfxPostQuitMessage(int nExitCode)
     if (!afx::Ready())
         return;
     afx::S().quit = true;
-    afx::S().exitCode = nExitCode;
+    // Once a picture has been lost the run has failed, however it ends.
+    afx::S().exitCode = g_drawingLostSeen ? 1 : nExitCode;
 }
 
 bool AfxQuitTaken() { return g_quitTaken; }
@@ -110,7 +139,9 @@ BOOL AfxWinInit(kesta::IBackend* pBackend, const ResourceSet* pResources)
         return FALSE;
     g_state = std::make_unique<afx::State>();
     g_quitTaken = false;
+    g_drawingLostSeen = false;
     afx::State& s = *g_state;
+    s.storageFailures = GetStorageFailures().count;
     s.backend = pBackend;
     s.resources = pResources;
     s.font = pBackend->OpenFont({"MS Sans Serif", 8, false});
