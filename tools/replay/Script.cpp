@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 namespace {
@@ -95,9 +96,10 @@ bool ParseNumber(std::string_view word, int* value, std::string* reason)
     return true;
 }
 
-bool ParseLine(std::string_view line, std::uint64_t number, std::vector<CReplayCommand>* commands,
+bool ParseLine(std::string_view line, std::uint64_t number, CReplayCommand* command, bool* any,
                std::string* reason)
 {
+    *any = false;
     const std::vector<std::string_view> words = SplitWords(line);
     if (words.empty())
         return true;
@@ -119,38 +121,142 @@ bool ParseLine(std::string_view line, std::uint64_t number, std::vector<CReplayC
                   std::string(syntax->usage);
         return false;
     }
-    CReplayCommand command;
-    command.op = syntax->op;
-    command.line = number;
-    if (syntax->operands >= 1 && !ParseNumber(words[1], &command.a, reason))
+    *command = CReplayCommand{};
+    command->op = syntax->op;
+    command->line = number;
+    if (syntax->operands >= 1 && !ParseNumber(words[1], &command->a, reason))
         return false;
-    if (syntax->operands >= 2 && !ParseNumber(words[2], &command.b, reason))
+    if (syntax->operands >= 2 && !ParseNumber(words[2], &command->b, reason))
         return false;
-    commands->push_back(command);
+    *any = true;
     return true;
 }
 
 } // namespace
 
+CReplayCommand CReplayScript::operator[](std::size_t i) const
+{
+    const CPacked& packed = m_commands[i];
+    CReplayCommand command;
+    command.op = static_cast<EReplayOp>(packed.lineAndOp & 7u);
+    command.line = packed.lineAndOp >> 3;
+    command.a = packed.a;
+    command.b = packed.b;
+    return command;
+}
+
+bool CReplayScript::Add(const CReplayCommand& command)
+{
+    if (m_commands.size() >= kReplayCommandLimit || command.line > kReplayLinesLimit)
+        return false;
+    try {
+        m_commands.push_back(CPacked{static_cast<std::uint32_t>(command.line << 3) |
+                                         static_cast<std::uint32_t>(command.op),
+                                     command.a, command.b});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void CReplayScript::Clear()
+{
+    m_commands.clear();
+    m_commands.shrink_to_fit();
+}
+
+bool CScriptReader::Fail(std::string reason, bool tooLong)
+{
+    m_failed = true;
+    m_script.Clear();
+    m_line.clear();
+    m_line.shrink_to_fit();
+    m_error.line = m_lines + 1;
+    m_error.reason = std::move(reason);
+    m_error.tooLong = tooLong;
+    return false;
+}
+
+bool CScriptReader::Feed(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (!m_failed && i < bytes.size()) {
+        if (m_inComment) {
+            // A comment is skipped, not kept, however long it is.
+            const std::size_t end = bytes.find('\n', i);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+        }
+        const char c = bytes[i++];
+        if (c == '\n') {
+            if (!EndLine())
+                return false;
+            continue;
+        }
+        m_any = true;
+        if (c == '#') {
+            m_inComment = true;
+        } else if (IsBlank(c)) {
+            m_blankPending = !m_line.empty();
+        } else {
+            if (m_blankPending) {
+                m_line += ' ';
+                m_blankPending = false;
+            }
+            if (m_line.size() >= kReplayLineLimit)
+                return Fail("line too long", false);
+            m_line += c;
+        }
+    }
+    return !m_failed;
+}
+
+bool CScriptReader::Finish()
+{
+    if (m_failed)
+        return false;
+    return !m_any || EndLine();
+}
+
+bool CScriptReader::EndLine()
+{
+    if (m_lines >= kReplayLinesLimit)
+        return Fail("script too long: more than " + std::to_string(kReplayLinesLimit) + " lines",
+                    true);
+    std::string_view line = m_line;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (m_lines == 0 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        line.remove_prefix(kByteOrderMark.size());
+    CReplayCommand command;
+    bool any = false;
+    std::string reason;
+    if (!ParseLine(line, m_lines + 1, &command, &any, &reason))
+        return Fail(std::move(reason), false);
+    if (any && !m_script.Add(command))
+        return Fail("script too long: more than " + std::to_string(kReplayCommandLimit) +
+                        " commands, or no memory left to hold them",
+                    true);
+    ++m_lines;
+    m_line.clear();
+    m_inComment = false;
+    m_blankPending = false;
+    m_any = false;
+    return true;
+}
+
 bool ParseScript(std::string_view text, std::vector<CReplayCommand>* commands,
                  CReplayError* error)
 {
     commands->clear();
-    std::uint64_t number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        ++number;
-        std::string reason;
-        if (!ParseLine(text.substr(start, end - start), number, commands, &reason)) {
-            commands->clear();
-            error->line = number;
-            error->reason = std::move(reason);
-            return false;
-        }
-        start = end + 1;
+    CScriptReader reader;
+    if (!reader.Feed(text) || !reader.Finish()) {
+        *error = reader.Error();
+        return false;
     }
+    const CReplayScript& script = reader.Script();
+    commands->reserve(script.Size());
+    for (std::size_t i = 0; i < script.Size(); ++i)
+        commands->push_back(script[i]);
     return true;
 }
