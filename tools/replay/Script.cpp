@@ -199,6 +199,7 @@ bool CScriptReader::Feed(std::string_view bytes)
             m_inComment = true;
         } else if (IsBlank(c)) {
             m_blankPending = !m_line.empty();
+            m_blankFirst = m_blankFirst || m_line.empty();
         } else {
             if (m_blankPending) {
                 m_line += ' ';
@@ -226,7 +227,7 @@ bool CScriptReader::EndLine()
                     true);
     std::string_view line = m_line;
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (m_lines == 0 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    if (m_lines == 0 && !m_blankFirst && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         line.remove_prefix(kByteOrderMark.size());
     CReplayCommand command;
     bool any = false;
@@ -241,6 +242,7 @@ bool CScriptReader::EndLine()
     m_line.clear();
     m_inComment = false;
     m_blankPending = false;
+    m_blankFirst = false;
     m_any = false;
     return true;
 }

@@ -76,6 +76,7 @@ private:
     std::string m_line; // the words of the line under way, one space between them
     bool m_inComment = false;
     bool m_blankPending = false;
+    bool m_blankFirst = false; // the line under way began with a blank
     std::uint64_t m_lines = 0; // lines ended so far
     bool m_any = false;        // a byte of the line under way has come
     bool m_failed = false;
