@@ -528,7 +528,7 @@ void ReplayEndlessPipe()
     const std::optional<int> status = shell.Wait(60s);
     const std::string err = ReadText(dir + "/err");
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << Describe(status) << "\n" << err;
-    EXPECT_EQ(err, "kesta-replay: line 4194305: script too long: more than 4194304 commands, or no memory left to "
+    EXPECT_EQ(err, "kesta-replay: line 1048577: script too long: more than 1048576 commands, or no memory left to "
                    "hold them\n");
     EXPECT_EQ(ReadText(dir + "/out"), "");
 }

@@ -50,9 +50,20 @@ std::string Quote(std::string_view word)
     return out + "'";
 }
 
-std::vector<std::string_view> SplitWords(std::string_view line)
+// The first words of a line, up to one more than any command takes (enough to name an extra
+// operand), and how many there are in all; no allocation, since it runs for every line.
+struct CWords {
+    static constexpr std::size_t kKept = 4;
+    std::array<std::string_view, kKept> word;
+    std::size_t count = 0;
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t i) const { return word[i]; }
+};
+
+CWords SplitWords(std::string_view line)
 {
-    std::vector<std::string_view> words;
+    CWords words;
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && IsBlank(line[i]))
@@ -62,7 +73,9 @@ std::vector<std::string_view> SplitWords(std::string_view line)
         const std::size_t start = i;
         while (i < line.size() && !IsBlank(line[i]) && line[i] != '#')
             ++i;
-        words.push_back(line.substr(start, i - start));
+        if (words.count < CWords::kKept)
+            words.word[words.count] = line.substr(start, i - start);
+        ++words.count;
     }
     return words;
 }
@@ -100,7 +113,7 @@ bool ParseLine(std::string_view line, std::uint64_t number, CReplayCommand* comm
                std::string* reason)
 {
     *any = false;
-    const std::vector<std::string_view> words = SplitWords(line);
+    const CWords words = SplitWords(line);
     if (words.empty())
         return true;
     const CCommandSyntax* syntax = nullptr;
@@ -181,6 +194,17 @@ bool CScriptReader::Feed(std::string_view bytes)
 {
     std::size_t i = 0;
     while (!m_failed && i < bytes.size()) {
+        // A whole line within the limit, with nothing of it carried over, is checked where it
+        // lies; the byte-wise path below keeps only the words of any other line.
+        if (!m_any) {
+            const std::size_t end = bytes.find('\n', i);
+            if (end != std::string_view::npos && end - i <= kReplayLineLimit) {
+                if (!CheckLine(bytes.substr(i, end - i), false))
+                    return false;
+                i = end + 1;
+                continue;
+            }
+        }
         if (m_inComment) {
             // A comment is skipped, not kept, however long it is.
             const std::size_t end = bytes.find('\n', i);
@@ -222,12 +246,22 @@ bool CScriptReader::Finish()
 
 bool CScriptReader::EndLine()
 {
+    const bool ok = CheckLine(m_line, m_blankFirst);
+    m_line.clear();
+    m_inComment = false;
+    m_blankPending = false;
+    m_blankFirst = false;
+    m_any = false;
+    return ok;
+}
+
+bool CScriptReader::CheckLine(std::string_view line, bool blankFirst)
+{
     if (m_lines >= kReplayLinesLimit)
         return Fail("script too long: more than " + std::to_string(kReplayLinesLimit) + " lines",
                     true);
-    std::string_view line = m_line;
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (m_lines == 0 && !m_blankFirst && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    if (m_lines == 0 && !blankFirst && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         line.remove_prefix(kByteOrderMark.size());
     CReplayCommand command;
     bool any = false;
@@ -239,11 +273,6 @@ bool CScriptReader::EndLine()
                         " commands, or no memory left to hold them",
                     true);
     ++m_lines;
-    m_line.clear();
-    m_inComment = false;
-    m_blankPending = false;
-    m_blankFirst = false;
-    m_any = false;
     return true;
 }
 

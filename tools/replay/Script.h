@@ -34,7 +34,7 @@ struct CReplayError {
 
 inline constexpr int kReplayNumberLimit = 1000000;
 inline constexpr std::size_t kReplayLineLimit = std::size_t{1} << 16;
-inline constexpr std::size_t kReplayCommandLimit = std::size_t{1} << 22;
+inline constexpr std::size_t kReplayCommandLimit = std::size_t{1} << 20;
 inline constexpr std::uint64_t kReplayLinesLimit = (std::uint64_t{1} << 29) - 1;
 
 // The commands of a checked script, stored compactly.
@@ -69,6 +69,7 @@ public:
 
 private:
     bool EndLine();
+    bool CheckLine(std::string_view line, bool blankFirst);
     bool Fail(std::string reason, bool tooLong);
 
     CReplayScript m_script;
