@@ -41,6 +41,10 @@ extern "C" void OnEndSignal(int sig)
         Die(sig);
         break;
     case kAsking: {
+        // A second signal while the first one's teardown has not come to pass (the display
+        // stopped answering mid-run) ends the program at once.
+        if (g_signal != 0)
+            Die(sig);
         g_signal = sig;
         const unsigned char byte = static_cast<unsigned char>(sig);
         // Only async-signal-safe calls here: SDL's queue is fed from the thread below.

@@ -3,7 +3,7 @@
 // SDL connects to the display, which may never answer) such a signal ends the program at once.
 // After that it becomes a quit request ahead of all queued input, the frame closes in its normal
 // order, and once everything is torn down the signal is raised again with its default action, so
-// that whoever started Kesta sees what ended it.
+// that whoever started Kesta sees what ended it. A second signal before that ends it at once.
 
 namespace kesta {
 
