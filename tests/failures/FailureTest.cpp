@@ -563,8 +563,8 @@ void FullDiskKeepsTheOldImage()
 
 // --- The sanitizer's leak check and fonts ---
 
-// Started with the environment a developer has: no session bus, and the suppressions of reports
-// that are not ours.
+// Started as a developer starts it by hand: no session bus, no sanitizer options. The sanitizer
+// build carries the suppressions of tests/lsan.supp for reports that are not ours.
 void ExitWithoutASessionBus()
 {
     if (!e2e::HaveProgram("Xvfb") || !e2e::HaveProgram("xdotool"))
@@ -573,9 +573,8 @@ void ExitWithoutASessionBus()
     e2e::XSession x;
     ASSERT_TRUE(x.Start(640, 480, dir)) << x.Error();
     Process kesta;
-    ASSERT_TRUE(kesta.Start({{KESTA_EXE}, {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11",
-        "LSAN_OPTIONS=suppressions=" KESTA_LSAN_SUPPRESSIONS ":print_suppressions=0"},
-        {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"}, "", dir + "/kesta.log"}));
+    ASSERT_TRUE(kesta.Start({{KESTA_EXE}, {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11"},
+        {"DBUS_SESSION_BUS_ADDRESS", "LSAN_OPTIONS", "WAYLAND_DISPLAY"}, "", dir + "/kesta.log"}));
     ASSERT_TRUE(x.WaitFor([](const e2e::Shot& s) { return s.At(320, 240) == e2e::kWhite; }, 30s))
         << ReadText(dir + "/kesta.log");
     ASSERT_TRUE(x.Xdotool({"key", "alt+x"}));
