@@ -162,12 +162,15 @@ bool WriteOutput(const std::string& path, int width, int height,
 
 int Finish(const COptions& options, const CReplayRunner& runner)
 {
+    // The back buffer's copy is taken first: memory that runs out for it leaves no image at all.
+    const std::vector<std::uint32_t> buffer =
+        options.bufferFile.empty() ? std::vector<std::uint32_t>() : runner.BackBufferPixels();
     int status = 0;
     if (!options.screenFile.empty() &&
         !WriteOutput(options.screenFile, options.width, options.height, runner.ScreenPixels()))
         status = 1;
     if (!options.bufferFile.empty() &&
-        !WriteOutput(options.bufferFile, options.width, options.height, runner.BackBufferPixels()))
+        !WriteOutput(options.bufferFile, options.width, options.height, buffer))
         status = 1;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::fprintf(stderr, "kesta-replay: cannot write standard output: %s\n",
