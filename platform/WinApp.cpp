@@ -14,6 +14,11 @@ CWinApp* g_pApp = nullptr;
 bool g_quitTaken = false;
 } // namespace
 
+void AfxSetDrawingLostHandler(std::function<void(int width, int height)> handler)
+{
+    afx::SetDrawingLostHandler(std::move(handler));
+}
+
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
 END_MESSAGE_MAP()
@@ -90,7 +95,8 @@ void AfxPostQuitMessage(int nExitCode)
 {
     if (!afx::Ready())
         return;
-    afx::PostQuit(nExitCode);
+    // Once a picture has been lost the run has failed, however it ends.
+    afx::PostQuit(afx::DrawingLost() ? 1 : nExitCode);
 }
 
 bool AfxQuitTaken() { return g_quitTaken; }

@@ -59,6 +59,10 @@ void AfxPostQuitMessage(int nExitCode);
 // WM_QUIT has been taken (the exit code in *pExitCode when given).
 BOOL AfxPumpUntilIdle(int* pExitCode = nullptr);
 
+// Called once when drawing could not get the pixels it needed (the size of the image that went
+// without); the message loop then ends with exit code 1 and shows nothing more.
+void AfxSetDrawingLostHandler(std::function<void(int width, int height)> handler);
+
 // For tests: called with every message a window receives, before it is handled.
 void AfxSetMessageSpy(std::function<void(const MSG&)> spy);
 

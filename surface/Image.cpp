@@ -5,9 +5,26 @@
 #include <cstring>
 #include <new>
 
+#include "surface/PixelTarget.h"
 #include "surface/SurfaceInternal.h"
 
+namespace {
+CStorageFailures g_storageFailures;
+} // namespace
+
+CStorageFailures GetStorageFailures() { return g_storageFailures; }
+
 namespace kesta::gdi {
+
+namespace {
+bool StorageFailed(const Image& image)
+{
+    ++g_storageFailures.count;
+    g_storageFailures.width = image.width;
+    g_storageFailures.height = image.height;
+    return false;
+}
+} // namespace
 
 void Object::Release(Object* object)
 {
@@ -30,7 +47,7 @@ bool Image::Reserve(const Box& request)
     }
     const std::int64_t area = want.Width() * want.Height();
     if (area > kImageBudget) {
-        return false;
+        return StorageFailed(*this);
     }
     // Zeroed, since unwritten pixels read black. Up to a 4K screen's worth the storage starts on
     // a cache-line boundary, so copies and fills run the same way whatever the heap held before;
@@ -48,7 +65,7 @@ bool Image::Reserve(const Box& request)
         fresh = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(area), sizeof(std::uint32_t)));
     }
     if (fresh == nullptr) {
-        return false;
+        return StorageFailed(*this);
     }
     if (!stored.Empty()) {
         const std::int64_t newPitch = want.Width();

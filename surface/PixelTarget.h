@@ -25,3 +25,14 @@ HDC CreateTargetDC(CPixelTarget* target);
 // Copies every pixel of the surface (0x00RRGGBB, row after row, no padding; black where an
 // image was never written) and its size. FALSE for a null or empty surface.
 BOOL ReadSurfacePixels(HDC hDC, int* width, int* height, std::vector<std::uint32_t>* pixels);
+
+// Images get their pixel storage when first drawn into. When it cannot be had (no memory, or
+// beyond the size an image may have), that drawing is missing from the image: the program's
+// picture is wrong from then on. `count` says how often that happened in this process, and
+// width x height is the size of the last image it happened to.
+struct CStorageFailures {
+    std::uint64_t count = 0;
+    int width = 0;
+    int height = 0;
+};
+CStorageFailures GetStorageFailures();

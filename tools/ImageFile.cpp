@@ -1,10 +1,15 @@
 #include "tools/ImageFile.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 
 namespace {
@@ -71,13 +76,49 @@ EImageFormat ImageFormatFromPath(const std::string& path)
 
 namespace {
 
-// Opens the file, lets `write` fill it, and closes it; a failure at any step is a failure.
+// Where a complete image goes: beside the target (a symbolic link's target) under a name of its
+// own, renamed over the target once written. Empty when the target is there but is not a plain
+// file (a device, a pipe): such a target is written in place.
+std::string TemporaryBeside(std::string* target)
+{
+    struct stat info {};
+    if (lstat(target->c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = realpath(target->c_str(), nullptr)) {
+            *target = real;
+            std::free(real);
+        }
+    }
+    if (stat(target->c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return {};
+    static unsigned counter = 0;
+    const std::size_t slash = target->rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target->substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? *target : target->substr(slash + 1);
+    return dir + "." + name + ".part-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+// Lets `write` fill the file and closes it; a failure at any step is a failure. The image is
+// written to a temporary file first, so a failure leaves an existing file as it was and no
+// partial one beside it.
 template <typename Write>
 bool WriteFile(const std::string& path, std::string* reason, Write write)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::string target = path;
+    const std::string temporary = TemporaryBeside(&target);
+    const std::string& written = temporary.empty() ? target : temporary;
+    std::FILE* file = nullptr;
+    if (temporary.empty()) {
+        file = std::fopen(written.c_str(), "wb");
+    } else {
+        const int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        file = fd < 0 ? nullptr : fdopen(fd, "wb");
+        if (fd >= 0 && file == nullptr)
+            close(fd);
+    }
     if (file == nullptr) {
         *reason = std::strerror(errno);
+        if (!temporary.empty())
+            unlink(temporary.c_str());
         return false;
     }
     errno = 0;
@@ -85,10 +126,21 @@ bool WriteFile(const std::string& path, std::string* reason, Write write)
     if (std::fflush(file) != 0)
         ok = false;
     int error = errno;
+    // A file system may report that it is full only when the data reaches it.
+    if (ok && !temporary.empty() && fsync(fileno(file)) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (std::fclose(file) != 0 && ok) {
         ok = false;
         error = errno;
     }
+    if (ok && !temporary.empty() && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok && !temporary.empty())
+        unlink(temporary.c_str());
     if (!ok && reason->empty())
         *reason = std::strerror(error != 0 ? error : EIO);
     return ok;
@@ -111,7 +163,13 @@ bool WriteImageFile(const std::string& path, int width, int height,
         *reason = "not a .ppm or .png image of the given size";
         return false;
     }
-    const std::vector<unsigned char> rgb = ToBytes(pixels, false);
+    std::vector<unsigned char> rgb;
+    try {
+        rgb = ToBytes(pixels, false);
+    } catch (const std::bad_alloc&) {
+        *reason = std::strerror(ENOMEM);
+        return false;
+    }
     return WriteFile(path, reason, [&](std::FILE* file) {
         return format == EImageFormat::Ppm ? WritePpm(file, width, height, rgb)
                                            : WritePng(file, width, height, rgb, false, reason);
@@ -126,7 +184,13 @@ bool WritePngWithAlpha(const std::string& path, int width, int height,
         *reason = "not an image of the given size";
         return false;
     }
-    const std::vector<unsigned char> rgba = ToBytes(pixels, true);
+    std::vector<unsigned char> rgba;
+    try {
+        rgba = ToBytes(pixels, true);
+    } catch (const std::bad_alloc&) {
+        *reason = std::strerror(ENOMEM);
+        return false;
+    }
     return WriteFile(path, reason,
                      [&](std::FILE* file) { return WritePng(file, width, height, rgba, true, reason); });
 }

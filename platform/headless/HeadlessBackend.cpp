@@ -1,5 +1,6 @@
 // The headless backend: windows in memory, input injected by tests.
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/BlockFont.h"
 
 #include <algorithm>
 #include <memory>
@@ -181,50 +182,22 @@ BackendFontMetrics HeadlessBackend::GetFontMetrics(int font)
 {
     if (font <= 0 || font > static_cast<int>(m_fonts.size()))
         return {};
-    const int p = m_fonts[static_cast<std::size_t>(font - 1)].pointSize;
-    return {(13 * p + 4) / 8, (10 * p + 4) / 8};
+    return BlockFontMetrics(m_fonts[static_cast<std::size_t>(font - 1)].pointSize);
 }
-
-static int Advance(int pointSize) { return (7 * pointSize + 4) / 8; }
 
 int HeadlessBackend::MeasureText(int font, const char* text)
 {
     if (font <= 0 || font > static_cast<int>(m_fonts.size()) || text == nullptr)
         return 0;
-    int n = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        if ((*p & 0xC0) != 0x80) // one advance per UTF-8 character
-            ++n;
-    return n * Advance(m_fonts[static_cast<std::size_t>(font - 1)].pointSize);
+    return BlockFontMeasure(m_fonts[static_cast<std::size_t>(font - 1)].pointSize, text);
 }
 
 void HeadlessBackend::DrawText(int font, const char* text, int x, int y, std::uint32_t color,
                                const BackendPixels& target, const BackendRect& clip)
 {
-    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || text == nullptr ||
-        target.pixels == nullptr)
+    if (font <= 0 || font > static_cast<int>(m_fonts.size()))
         return;
-    const int advance = Advance(m_fonts[static_cast<std::size_t>(font - 1)].pointSize);
-    const int ascent = GetFontMetrics(font).ascent;
-    const int cx0 = std::max({0, clip.x});
-    const int cy0 = std::max({0, clip.y});
-    const int cx1 = std::min(target.width, clip.x + clip.width);
-    const int cy1 = std::min(target.height, clip.y + clip.height);
-    int pen = x;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if ((*p & 0xC0) == 0x80)
-            continue;
-        if (*p != ' ') {
-            const int gx0 = std::max(cx0, pen + 1);
-            const int gx1 = std::min(cx1, pen + advance - 1);
-            const int gy0 = std::max(cy0, y + 2);
-            const int gy1 = std::min(cy1, y + ascent);
-            for (int gy = gy0; gy < gy1; ++gy)
-                for (int gx = gx0; gx < gx1; ++gx)
-                    target.pixels[static_cast<std::ptrdiff_t>(gy) * target.pitch + gx] = color & 0x00FFFFFFu;
-        }
-        pen += advance;
-    }
+    BlockFontDraw(m_fonts[static_cast<std::size_t>(font - 1)].pointSize, text, x, y, color, target, clip);
 }
 
 void HeadlessBackend::SetDisplaySize(int width, int height)

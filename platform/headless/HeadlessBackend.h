@@ -5,9 +5,10 @@
 // display size, and queue steps that run whenever the framework waits for input with nothing
 // queued, so a test can act while a nested modal loop runs.
 //
-// Text is drawn with a block font: every character advances 7 pixels (at 8 points); a visible
-// character is a solid box from column 1 to 5 and from row 2 to the baseline (row 10) of its
-// cell; lines are 13 pixels high. So the dialog base units are 7 x 13, as with the real font.
+// Text is drawn with the block font (BlockFont.h): every character advances 7 pixels (at 8
+// points); a visible character is a solid box from column 1 to 5 and from row 2 to the baseline
+// (row 10) of its cell; lines are 13 pixels high. So the dialog base units are 7 x 13, as with
+// the real font.
 
 #include <deque>
 #include <functional>

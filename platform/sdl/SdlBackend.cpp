@@ -30,6 +30,9 @@ bool SdlBackend::Start(std::string* error)
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_OVERRIDE);
     // The framework decides what closing a window means.
     SDL_SetHintWithPriority(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0", SDL_HINT_OVERRIDE);
+    // SIGINT and SIGTERM are the program's: SDL's handlers would only queue a quit behind all
+    // other input, and none would be there while SDL still connects to the display.
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     // A desktop program, not a game: leave the compositor and the screen saver alone.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -128,6 +131,21 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
         std::fprintf(stderr, "kesta: cannot create a window: %s\n", SDL_GetError());
         return 0;
     }
+    // Without pixels to draw in (a display whose format SDL cannot give a window surface, such
+    // as an 8-bit visual, or no memory for one) the screen would stay black: that is a failure.
+    Window made;
+    made.sdl = sdl;
+    if (!RefreshPixels(made)) {
+        const char* display = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+        std::fprintf(stderr, "kesta: cannot draw on display %s (%s, %dx%d window): %s\n",
+            x11 ? (display ? display : "") : (wayland ? wayland : (display ? display : "")),
+            driver ? driver : "no driver", width, height, SDL_GetError());
+        SDL_DestroyWindow(sdl);
+        return 0;
+    }
     if (spec.icon != nullptr && spec.iconSize > 0) {
         // The window manager's icon (_NET_WM_ICON on X11); SDL copies the pixels.
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -139,7 +157,7 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
         }
     }
     int id = m_nextWindow++;
-    m_windows[id].sdl = sdl;
+    m_windows[id] = std::move(made);
     if (spec.owner)
         SetModalFor(id, spec.owner);
     return id;

@@ -78,7 +78,7 @@ private:
         std::string file;
         int pointSize = 0;
         bool bold = false;
-        TTF_Font* ttf = nullptr;
+        TTF_Font* ttf = nullptr; // null: the block font (BlockFont.h)
     };
 
     Window* Find(int window);
@@ -93,6 +93,7 @@ private:
     bool m_started = false;
     bool m_ttfStarted = false;
     bool m_fontconfigStarted = false;
+    bool m_noFontReported = false;
 };
 
 // Drops the one X error that SDL's event wakeups cause when a window has just been destroyed
@@ -108,5 +109,7 @@ unsigned ModsFromSdl(Uint16 mod);
 // Font lookup (SdlText.cpp), after FcInit: the file fontconfig gives for a face, empty when it
 // has none.
 std::string FindFontFile(const char* face, bool bold);
+// Any scalable font file fontconfig knows, empty when it knows none.
+std::string FindAnyFontFile();
 
 } // namespace kesta

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/BlockFont.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace kesta {
@@ -62,38 +63,71 @@ std::string FindFontFile(const char* face, bool bold)
     return file;
 }
 
+std::string FindAnyFontFile()
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_SCALABLE, nullptr);
+    FcFontSet* fonts = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    std::string file;
+    for (int i = 0; fonts && i < fonts->nfont && file.empty(); ++i) {
+        FcChar8* path = nullptr;
+        FcBool scalable = FcFalse;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) == FcResultMatch && path &&
+            FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable)
+            file = reinterpret_cast<const char*>(path);
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return file;
+}
+
 int SdlBackend::OpenFont(const BackendFontSpec& spec)
 {
     if (spec.pointSize <= 0)
         return 0;
-    if (!m_fontconfigStarted) {
-        if (!FcInit()) {
+    if (!m_fontconfigStarted && !m_noFontReported) {
+        if (FcInit())
+            m_fontconfigStarted = true;
+        else
             std::fprintf(stderr, "kesta: cannot start fontconfig\n");
-            return 0;
-        }
-        m_fontconfigStarted = true;
     }
-    std::string file = FindFontFile(spec.face, spec.bold);
-    if (file.empty()) {
-        std::fprintf(stderr, "kesta: no font file for \"%s\"\n", spec.face ? spec.face : "");
-        return 0;
-    }
+    std::string file = m_fontconfigStarted ? FindFontFile(spec.face, spec.bold) : std::string();
+    if (file.empty() && m_fontconfigStarted)
+        file = FindAnyFontFile();
     for (size_t i = 0; i < m_fonts.size(); ++i)
         if (m_fonts[i].file == file && m_fonts[i].pointSize == spec.pointSize && m_fonts[i].bold == spec.bold)
             return static_cast<int>(i) + 1;
-    if (!m_ttfStarted) {
-        if (TTF_Init() != 0) {
-            std::fprintf(stderr, "kesta: cannot start SDL_ttf: %s\n", TTF_GetError());
-            return 0;
+    TTF_Font* ttf = nullptr;
+    if (!file.empty()) {
+        if (!m_ttfStarted) {
+            if (TTF_Init() != 0) {
+                std::fprintf(stderr, "kesta: cannot start SDL_ttf: %s\n", TTF_GetError());
+                return 0;
+            }
+            m_ttfStarted = true;
         }
-        m_ttfStarted = true;
+        ttf = TTF_OpenFontDPI(file.c_str(), spec.pointSize, kDpi, kDpi);
+        if (!ttf)
+            std::fprintf(stderr, "kesta: cannot open font %s: %s\n", file.c_str(), TTF_GetError());
+        else
+            TTF_SetFontHinting(ttf, TTF_HINTING_NORMAL);
+    } else if (!m_noFontReported) {
+        // Text in plain boxes keeps the menu and the dialogs readable; said once, not per font.
+        m_noFontReported = true;
+        std::fprintf(stderr,
+            "kesta: fontconfig knows no font file (not even for \"%s\"); text is drawn in plain "
+            "boxes. Install a font, e.g. the Debian package fonts-dejavu-core\n",
+            FamilyFor(spec.face));
     }
-    TTF_Font* ttf = TTF_OpenFontDPI(file.c_str(), spec.pointSize, kDpi, kDpi);
-    if (!ttf) {
-        std::fprintf(stderr, "kesta: cannot open font %s: %s\n", file.c_str(), TTF_GetError());
-        return 0;
-    }
-    TTF_SetFontHinting(ttf, TTF_HINTING_NORMAL);
+    if (!ttf)
+        file.clear(); // the block font
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i].file == file && m_fonts[i].pointSize == spec.pointSize && m_fonts[i].bold == spec.bold)
+            return static_cast<int>(i) + 1;
     m_fonts.push_back(Font {file, spec.pointSize, spec.bold, ttf});
     return static_cast<int>(m_fonts.size());
 }
@@ -102,17 +136,22 @@ BackendFontMetrics SdlBackend::GetFontMetrics(int font)
 {
     if (font <= 0 || font > static_cast<int>(m_fonts.size()))
         return BackendFontMetrics {};
-    TTF_Font* ttf = m_fonts[static_cast<size_t>(font) - 1].ttf;
-    return BackendFontMetrics {TTF_FontHeight(ttf), TTF_FontAscent(ttf)};
+    const Font& f = m_fonts[static_cast<size_t>(font) - 1];
+    if (!f.ttf)
+        return BlockFontMetrics(f.pointSize);
+    return BackendFontMetrics {TTF_FontHeight(f.ttf), TTF_FontAscent(f.ttf)};
 }
 
 int SdlBackend::MeasureText(int font, const char* text)
 {
     if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text)
         return 0;
+    const Font& f = m_fonts[static_cast<size_t>(font) - 1];
+    if (!f.ttf)
+        return BlockFontMeasure(f.pointSize, text);
     int width = 0;
     int height = 0;
-    if (TTF_SizeUTF8(m_fonts[static_cast<size_t>(font) - 1].ttf, text, &width, &height) != 0)
+    if (TTF_SizeUTF8(f.ttf, text, &width, &height) != 0)
         return 0;
     return width;
 }
@@ -122,6 +161,10 @@ void SdlBackend::DrawText(int font, const char* text, int x, int y, std::uint32_
 {
     if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text || !target.pixels)
         return;
+    if (const Font& f = m_fonts[static_cast<size_t>(font) - 1]; !f.ttf) {
+        BlockFontDraw(f.pointSize, text, x, y, color, target, clip);
+        return;
+    }
     SDL_Color fg {
         static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color), 255};
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_fonts[static_cast<size_t>(font) - 1].ttf, text, fg);

@@ -4,12 +4,15 @@
 #include "platform/user/Paint.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <vector>
 
 #include "platform/user/Draw.h"
 #include "platform/user/Frame.h"
+#include "platform/user/Queue.h"
 #include "platform/user/System.h"
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
@@ -29,9 +32,12 @@ struct DcRecord {
 
 struct PaintState {
     std::list<DcRecord> dcs;
+    std::uint64_t storageFailures = 0; // GetStorageFailures().count already answered
+    bool drawingLost = false;          // drawing went without pixels; nothing more is shown
 };
 
 PaintState g_paint;
+std::function<void(int, int)> g_drawingLostHandler; // outlives the system: set before it starts
 
 } // namespace
 
@@ -179,9 +185,42 @@ void RefreshTargets(HWND top)
     }
 }
 
+void PaintReset()
+{
+    g_paint = PaintState{};
+    g_paint.storageFailures = GetStorageFailures().count;
+}
+
+void SetDrawingLostHandler(std::function<void(int width, int height)> handler)
+{
+    g_drawingLostHandler = std::move(handler);
+}
+
+bool DrawingLost()
+{
+    PaintState& s = g_paint;
+    const CStorageFailures failures = GetStorageFailures();
+    if (failures.count != s.storageFailures) {
+        s.storageFailures = failures.count;
+        if (!s.drawingLost) {
+            s.drawingLost = true;
+            if (g_drawingLostHandler)
+                g_drawingLostHandler(failures.width, failures.height);
+            else
+                std::fprintf(stderr, "no memory for the pixels of a %dx%d image\n", failures.width,
+                             failures.height);
+        }
+        PostQuit(1);
+    }
+    return s.drawingLost;
+}
+
 void PresentPending()
 {
     PaintState& s = g_paint;
+    // A picture with drawing missing is never shown: the program ends instead.
+    if (DrawingLost())
+        return;
     for (const auto& w : AllWindows()) {
         if (w->parent || !w->backendId || w->destroying)
             continue;

@@ -2,6 +2,8 @@
 // Invalidation and paint: invalid areas, the paint message generated when nothing else is
 // queued, the erase at the start of a paint, the device contexts of GetDC, and presenting.
 
+#include <functional>
+
 #include "platform/user/Windows.h"
 
 namespace afx {
@@ -14,6 +16,11 @@ HWND FindPaintWindow();
 CRect BeginPaint(HWND h);       // erases and validates; returns the painted area
 void UpdateNow(HWND h);
 void PresentPending();
+// True once drawing could not get its pixels (GetStorageFailures): the failure has been reported
+// to the handler (or on stderr without one) and the loop asked to end with exit code 1.
+bool DrawingLost();
+void SetDrawingLostHandler(std::function<void(int width, int height)> handler);
+void PaintReset();
 void RefreshTargets(HWND top);  // the top-level's pixels moved or resized
 void DcsForget(HWND h);         // h and its subtree are being destroyed: their contexts go blank
 void DcsTerm();                 // deletes every context left

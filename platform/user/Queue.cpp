@@ -55,9 +55,18 @@ void QueueForget(HWND h)
         g_queue.mainWindow = nullptr;
 }
 
+static bool Translate(const BackendEvent& ev, MSG* out);
+
 static void Enqueue(const BackendEvent& ev)
 {
     auto& in = g_queue.input;
+    // An end of the program (the session, a signal) does not wait behind queued input: its close
+    // is posted at once, and posted messages go first.
+    if (ev.type == BackendEventType::Quit) {
+        MSG unused;
+        Translate(ev, &unused);
+        return;
+    }
     if (ev.type == BackendEventType::MouseMove && !in.empty() &&
         in.back().type == BackendEventType::MouseMove && in.back().window == ev.window) {
         in.back() = ev;

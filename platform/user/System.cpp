@@ -25,6 +25,7 @@ void ResetRooms()
     FrameReset();
     MenuReset();
     FontsReset();
+    PaintReset();
     SetResources(nullptr);
 }
 

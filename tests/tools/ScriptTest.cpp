@@ -78,4 +78,104 @@ TEST(ReplayScript, AnErrorReportsTheFirstBadLineAndKeepsNoCommands)
     EXPECT_TRUE(commands.empty());
 }
 
+TEST(ReplayScript, AByteOrderMarkMayOpenTheScriptOnly)
+{
+    const auto commands = ParseOk("\xEF\xBB\xBFnew # and a comment\n");
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].op, EReplayOp::New);
+    for (const char* text : {"new\n\xEF\xBB\xBFnew\n", "\xEF\xBB\xBF\xEF\xBB\xBFnew\n", " \xEF\xBB\xBFnew\n", "\xEF\xBB\xBF\n\xEF\xBB\xBF#\n"}) {
+        std::vector<CReplayCommand> bad;
+        CReplayError error;
+        EXPECT_FALSE(ParseScript(text, &bad, &error)) << text;
+        EXPECT_FALSE(error.tooLong);
+    }
+}
+
+// The words of a line may have up to the limit's bytes; one more is refused at once, whatever
+// follows, and blanks between words count as one.
+TEST(ReplayScript, LineLimitCountsTheWordsOnly)
+{
+    const std::size_t limit = kReplayLineLimit;
+    struct Row {
+        std::string text;
+        bool ok;
+    } rows[] = {
+        {"event " + std::string(limit - 6, '0'), true},
+        {"event " + std::string(limit - 5, '0'), false},
+        {"event" + std::string(3 * limit, ' ') + std::string(limit - 6, '0'), true},
+        {std::string(limit + 1, 'x') + "\nwobble", false},
+        {std::string(limit + 1, '\0'), false},
+    };
+    for (const Row& row : rows) {
+        std::vector<CReplayCommand> commands;
+        CReplayError error;
+        EXPECT_EQ(ParseScript(row.text, &commands, &error), row.ok) << row.text.size() << ": " << error.reason;
+        if (!row.ok) {
+            EXPECT_EQ(error.line, 1u);
+            EXPECT_EQ(error.reason, "line too long");
+            EXPECT_FALSE(error.tooLong);
+        }
+    }
+}
+
+// Fed a byte at a time, in odd pieces, or whole: the same commands, or the same error.
+TEST(ReplayScript, PiecesOfAnySizeGiveTheSameResult)
+{
+    const std::string texts[] = {
+        "\xEF\xBB\xBF new # c\r\n\tdown 1 -2\n\n#x\nmove 3 4\nup 5 6\nevent 7",
+        "new\nmove 1\n",
+    };
+    for (const std::string& text : texts) {
+        std::vector<CReplayCommand> whole;
+        CReplayError wholeError;
+        const bool wholeOk = ParseScript(text, &whole, &wholeError);
+        for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+            CScriptReader reader;
+            bool ok = true;
+            for (std::size_t at = 0; ok && at < text.size(); at += piece)
+                ok = reader.Feed(std::string_view(text).substr(at, piece));
+            ok = ok && reader.Finish();
+            ASSERT_EQ(ok, wholeOk) << piece;
+            if (!ok) {
+                EXPECT_EQ(reader.Error().line, wholeError.line);
+                EXPECT_EQ(reader.Error().reason, wholeError.reason);
+                continue;
+            }
+            ASSERT_EQ(reader.Script().Size(), whole.size());
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                const CReplayCommand c = reader.Script()[i];
+                EXPECT_EQ(c.op, whole[i].op);
+                EXPECT_EQ(c.line, whole[i].line);
+                EXPECT_EQ(c.a, whole[i].a);
+                EXPECT_EQ(c.b, whole[i].b);
+            }
+        }
+    }
+    std::vector<CReplayCommand> commands;
+    CReplayError error;
+    ASSERT_TRUE(ParseScript(texts[0], &commands, &error)) << error.reason;
+    ASSERT_EQ(commands.size(), 5u);
+    EXPECT_EQ(commands[1].line, 2u);
+    EXPECT_EQ(commands[1].b, -2);
+    EXPECT_EQ(commands[4].line, 7u);
+    EXPECT_EQ(commands[4].a, 7);
+}
+
+// The script holds at most kReplayCommandLimit commands: one more is "too long", not wrong.
+TEST(ReplayScript, OneCommandBeyondTheLimitIsTooLongToHold)
+{
+    CScriptReader reader;
+    std::string block;
+    for (int i = 0; i < 4096; ++i)
+        block += "paint\n";
+    for (std::size_t i = 0; i < kReplayCommandLimit / 4096; ++i)
+        ASSERT_TRUE(reader.Feed(block));
+    ASSERT_TRUE(reader.Finish());
+    EXPECT_EQ(reader.Script().Size(), kReplayCommandLimit);
+    EXPECT_FALSE(reader.Feed("# a comment is fine\n\npaint\n"));
+    EXPECT_TRUE(reader.Error().tooLong);
+    EXPECT_EQ(reader.Error().line, kReplayCommandLimit + 3);
+    EXPECT_EQ(reader.Script().Size(), 0u);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 namespace {
@@ -49,9 +50,20 @@ std::string Quote(std::string_view word)
     return out + "'";
 }
 
-std::vector<std::string_view> SplitWords(std::string_view line)
+// The first words of a line, up to one more than any command takes (enough to name an extra
+// operand), and how many there are in all; no allocation, since it runs for every line.
+struct CWords {
+    static constexpr std::size_t kKept = 4;
+    std::array<std::string_view, kKept> word;
+    std::size_t count = 0;
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t i) const { return word[i]; }
+};
+
+CWords SplitWords(std::string_view line)
 {
-    std::vector<std::string_view> words;
+    CWords words;
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && IsBlank(line[i]))
@@ -61,7 +73,9 @@ std::vector<std::string_view> SplitWords(std::string_view line)
         const std::size_t start = i;
         while (i < line.size() && !IsBlank(line[i]) && line[i] != '#')
             ++i;
-        words.push_back(line.substr(start, i - start));
+        if (words.count < CWords::kKept)
+            words.word[words.count] = line.substr(start, i - start);
+        ++words.count;
     }
     return words;
 }
@@ -95,10 +109,11 @@ bool ParseNumber(std::string_view word, int* value, std::string* reason)
     return true;
 }
 
-bool ParseLine(std::string_view line, std::uint64_t number, std::vector<CReplayCommand>* commands,
+bool ParseLine(std::string_view line, std::uint64_t number, CReplayCommand* command, bool* any,
                std::string* reason)
 {
-    const std::vector<std::string_view> words = SplitWords(line);
+    *any = false;
+    const CWords words = SplitWords(line);
     if (words.empty())
         return true;
     const CCommandSyntax* syntax = nullptr;
@@ -119,38 +134,160 @@ bool ParseLine(std::string_view line, std::uint64_t number, std::vector<CReplayC
                   std::string(syntax->usage);
         return false;
     }
-    CReplayCommand command;
-    command.op = syntax->op;
-    command.line = number;
-    if (syntax->operands >= 1 && !ParseNumber(words[1], &command.a, reason))
+    *command = CReplayCommand{};
+    command->op = syntax->op;
+    command->line = number;
+    if (syntax->operands >= 1 && !ParseNumber(words[1], &command->a, reason))
         return false;
-    if (syntax->operands >= 2 && !ParseNumber(words[2], &command.b, reason))
+    if (syntax->operands >= 2 && !ParseNumber(words[2], &command->b, reason))
         return false;
-    commands->push_back(command);
+    *any = true;
     return true;
 }
 
 } // namespace
 
+CReplayCommand CReplayScript::operator[](std::size_t i) const
+{
+    const CPacked& packed = m_commands[i];
+    CReplayCommand command;
+    command.op = static_cast<EReplayOp>(packed.lineAndOp & 7u);
+    command.line = packed.lineAndOp >> 3;
+    command.a = packed.a;
+    command.b = packed.b;
+    return command;
+}
+
+bool CReplayScript::Add(const CReplayCommand& command)
+{
+    if (m_commands.size() >= kReplayCommandLimit || command.line > kReplayLinesLimit)
+        return false;
+    try {
+        m_commands.push_back(CPacked{static_cast<std::uint32_t>(command.line << 3) |
+                                         static_cast<std::uint32_t>(command.op),
+                                     command.a, command.b});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void CReplayScript::Clear()
+{
+    m_commands.clear();
+    m_commands.shrink_to_fit();
+}
+
+bool CScriptReader::Fail(std::string reason, bool tooLong)
+{
+    m_failed = true;
+    m_script.Clear();
+    m_line.clear();
+    m_line.shrink_to_fit();
+    m_error.line = m_lines + 1;
+    m_error.reason = std::move(reason);
+    m_error.tooLong = tooLong;
+    return false;
+}
+
+bool CScriptReader::Feed(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (!m_failed && i < bytes.size()) {
+        // A whole line within the limit, with nothing of it carried over, is checked where it
+        // lies; the byte-wise path below keeps only the words of any other line.
+        if (!m_any) {
+            const std::size_t end = bytes.find('\n', i);
+            if (end != std::string_view::npos && end - i <= kReplayLineLimit) {
+                if (!CheckLine(bytes.substr(i, end - i), false))
+                    return false;
+                i = end + 1;
+                continue;
+            }
+        }
+        if (m_inComment) {
+            // A comment is skipped, not kept, however long it is.
+            const std::size_t end = bytes.find('\n', i);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+        }
+        const char c = bytes[i++];
+        if (c == '\n') {
+            if (!EndLine())
+                return false;
+            continue;
+        }
+        m_any = true;
+        if (c == '#') {
+            m_inComment = true;
+        } else if (IsBlank(c)) {
+            m_blankPending = !m_line.empty();
+            m_blankFirst = m_blankFirst || m_line.empty();
+        } else {
+            if (m_blankPending) {
+                m_line += ' ';
+                m_blankPending = false;
+            }
+            if (m_line.size() >= kReplayLineLimit)
+                return Fail("line too long", false);
+            m_line += c;
+        }
+    }
+    return !m_failed;
+}
+
+bool CScriptReader::Finish()
+{
+    if (m_failed)
+        return false;
+    return !m_any || EndLine();
+}
+
+bool CScriptReader::EndLine()
+{
+    const bool ok = CheckLine(m_line, m_blankFirst);
+    m_line.clear();
+    m_inComment = false;
+    m_blankPending = false;
+    m_blankFirst = false;
+    m_any = false;
+    return ok;
+}
+
+bool CScriptReader::CheckLine(std::string_view line, bool blankFirst)
+{
+    if (m_lines >= kReplayLinesLimit)
+        return Fail("script too long: more than " + std::to_string(kReplayLinesLimit) + " lines",
+                    true);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (m_lines == 0 && !blankFirst && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        line.remove_prefix(kByteOrderMark.size());
+    CReplayCommand command;
+    bool any = false;
+    std::string reason;
+    if (!ParseLine(line, m_lines + 1, &command, &any, &reason))
+        return Fail(std::move(reason), false);
+    if (any && !m_script.Add(command))
+        return Fail("script too long: more than " + std::to_string(kReplayCommandLimit) +
+                        " commands, or no memory left to hold them",
+                    true);
+    ++m_lines;
+    return true;
+}
+
 bool ParseScript(std::string_view text, std::vector<CReplayCommand>* commands,
                  CReplayError* error)
 {
     commands->clear();
-    std::uint64_t number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        ++number;
-        std::string reason;
-        if (!ParseLine(text.substr(start, end - start), number, commands, &reason)) {
-            commands->clear();
-            error->line = number;
-            error->reason = std::move(reason);
-            return false;
-        }
-        start = end + 1;
+    CScriptReader reader;
+    if (!reader.Feed(text) || !reader.Finish()) {
+        *error = reader.Error();
+        return false;
     }
+    const CReplayScript& script = reader.Script();
+    commands->reserve(script.Size());
+    for (std::size_t i = 0; i < script.Size(); ++i)
+        commands->push_back(script[i]);
     return true;
 }

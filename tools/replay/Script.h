@@ -4,7 +4,12 @@
 // runs, so a bad line leaves the desktop untouched.
 //
 // Numbers are an optional '-' followed by decimal digits (leading zeros are plain decimal; '+'
-// is refused), within -1000000..1000000.
+// is refused), within -1000000..1000000. A UTF-8 byte-order mark may open the script.
+//
+// What a script may hold is bounded, so that no input can exhaust the memory: the words of a line
+// (without its comment, one blank between them) have at most kReplayLineLimit bytes, and a longer
+// line is refused as soon as that many have come, without reading the rest of it; a script has
+// at most kReplayCommandLimit commands and kReplayLinesLimit lines, held in 12 bytes a command.
 
 #include <cstdint>
 #include <string>
@@ -23,10 +28,62 @@ struct CReplayCommand {
 struct CReplayError {
     std::uint64_t line = 0;
     std::string reason;
+    // The script may be right but is longer than a script may be; otherwise the line is wrong.
+    bool tooLong = false;
 };
 
 inline constexpr int kReplayNumberLimit = 1000000;
+inline constexpr std::size_t kReplayLineLimit = std::size_t{1} << 16;
+inline constexpr std::size_t kReplayCommandLimit = std::size_t{1} << 20;
+inline constexpr std::uint64_t kReplayLinesLimit = (std::uint64_t{1} << 29) - 1;
 
-// Fills *commands and returns true, or returns false with the first bad line in *error.
+// The commands of a checked script, stored compactly.
+class CReplayScript {
+public:
+    std::size_t Size() const { return m_commands.size(); }
+    CReplayCommand operator[](std::size_t i) const;
+    // False, storing nothing, when the script is full or memory has run out.
+    bool Add(const CReplayCommand& command);
+    void Clear();
+
+private:
+    struct CPacked {
+        std::uint32_t lineAndOp; // the line number above the low 3 bits, the operation in them
+        std::int32_t a;
+        std::int32_t b;
+    };
+    std::vector<CPacked> m_commands;
+};
+
+// Checks a script as it comes, in pieces of any size, keeping only its commands and the line
+// under way.
+class CScriptReader {
+public:
+    // False once a line is bad or the script too long (Error() says which); the reader then
+    // takes nothing more.
+    bool Feed(std::string_view bytes);
+    // The end of the script: checks a last line without a line end.
+    bool Finish();
+    const CReplayError& Error() const { return m_error; }
+    const CReplayScript& Script() const { return m_script; }
+
+private:
+    bool EndLine();
+    bool CheckLine(std::string_view line, bool blankFirst);
+    bool Fail(std::string reason, bool tooLong);
+
+    CReplayScript m_script;
+    CReplayError m_error;
+    std::string m_line; // the words of the line under way, one space between them
+    bool m_inComment = false;
+    bool m_blankPending = false;
+    bool m_blankFirst = false; // the line under way began with a blank
+    std::uint64_t m_lines = 0; // lines ended so far
+    bool m_any = false;        // a byte of the line under way has come
+    bool m_failed = false;
+};
+
+// The whole script at once: fills *commands and returns true, or returns false with the first
+// bad line in *error.
 bool ParseScript(std::string_view text, std::vector<CReplayCommand>* commands,
                  CReplayError* error);

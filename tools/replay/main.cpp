@@ -4,16 +4,19 @@
 //   kesta-replay [--size WxH] [--screen FILE] [--buffer FILE] [SCRIPT]
 //   kesta-replay --help | --version
 //
-// Exit status: 0 done, 1 an output could not be written, 2 bad options or a bad script (then
-// nothing has run).
+// Exit status: 0 done; 1 an output could not be written, memory ran out (no image is written
+// then) or the script is too long to hold; 2 bad options or a bad script (then nothing has run).
 
 #include <cerrno>
+#include <cstdint>
+#include <new>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "surface/PixelTarget.h"
 #include "tools/ImageFile.h"
 #include "tools/replay/Runner.h"
 #include "tools/replay/Script.h"
@@ -120,24 +123,37 @@ int ParseOptions(int argc, char** argv, COptions* options)
     return -1;
 }
 
-bool ReadAll(const std::string& path, std::string* text, std::string* reason)
+// Reads and checks the script piece by piece; the exit status on failure, -1 when it is fine.
+int ReadScript(const std::string& path, CScriptReader* reader)
 {
     const bool useStdin = path == "-";
+    const std::string name = useStdin ? "standard input" : path;
     std::FILE* file = useStdin ? stdin : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        *reason = std::strerror(errno);
-        return false;
+        std::fprintf(stderr, "kesta-replay: cannot read '%s': %s\n", name.c_str(), std::strerror(errno));
+        return 2;
     }
     char chunk[65536];
     std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text->append(chunk, n);
-    const bool ok = std::ferror(file) == 0;
-    if (!ok)
-        *reason = std::strerror(errno != 0 ? errno : EIO);
+    bool fine = true;
+    while (fine && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        fine = reader->Feed(std::string_view(chunk, n));
+    const bool readError = fine && std::ferror(file) != 0;
+    const int error = errno;
     if (!useStdin)
         std::fclose(file);
-    return ok;
+    if (readError) {
+        std::fprintf(stderr, "kesta-replay: cannot read '%s': %s\n", name.c_str(),
+                     std::strerror(error != 0 ? error : EIO));
+        return 2;
+    }
+    if (fine && reader->Finish())
+        return -1;
+    const CReplayError& bad = reader->Error();
+    std::fprintf(stderr, "kesta-replay: line %llu: %s\n", static_cast<unsigned long long>(bad.line),
+                 bad.reason.c_str());
+    // A script too long to hold may well be right: that is a failure of the tool, not of the script.
+    return bad.tooLong ? 1 : 2;
 }
 
 bool WriteOutput(const std::string& path, int width, int height,
@@ -150,41 +166,17 @@ bool WriteOutput(const std::string& path, int width, int height,
     return false;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Finish(const COptions& options, const CReplayRunner& runner)
 {
-    COptions options;
-    if (const int status = ParseOptions(argc, argv, &options); status >= 0)
-        return status;
-
-    std::string text;
-    std::string reason;
-    if (!ReadAll(options.script, &text, &reason)) {
-        const std::string name = options.script == "-" ? "standard input" : options.script;
-        std::fprintf(stderr, "kesta-replay: cannot read '%s': %s\n", name.c_str(), reason.c_str());
-        return 2;
-    }
-    std::vector<CReplayCommand> commands;
-    CReplayError error;
-    if (!ParseScript(text, &commands, &error)) {
-        std::fprintf(stderr, "kesta-replay: line %llu: %s\n",
-                     static_cast<unsigned long long>(error.line), error.reason.c_str());
-        return 2;
-    }
-
-    CReplayRunner runner(options.width, options.height);
-    for (const CReplayCommand& command : commands) {
-        const std::string line = runner.Run(command) + "\n";
-        std::fwrite(line.data(), 1, line.size(), stdout);
-    }
-
+    // The back buffer's copy is taken first: memory that runs out for it leaves no image at all.
+    const std::vector<std::uint32_t> buffer =
+        options.bufferFile.empty() ? std::vector<std::uint32_t>() : runner.BackBufferPixels();
     int status = 0;
     if (!options.screenFile.empty() &&
         !WriteOutput(options.screenFile, options.width, options.height, runner.ScreenPixels()))
         status = 1;
     if (!options.bufferFile.empty() &&
-        !WriteOutput(options.bufferFile, options.width, options.height, runner.BackBufferPixels()))
+        !WriteOutput(options.bufferFile, options.width, options.height, buffer))
         status = 1;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::fprintf(stderr, "kesta-replay: cannot write standard output: %s\n",
@@ -193,3 +185,47 @@ int main(int argc, char** argv)
     }
     return status;
 }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    COptions options;
+    if (const int status = ParseOptions(argc, argv, &options); status >= 0)
+        return status;
+
+    CScriptReader reader;
+    if (const int status = ReadScript(options.script, &reader); status >= 0)
+        return status;
+    const CReplayScript& script = reader.Script();
+
+    // Memory that runs out leaves the lines printed so far and a message, never an abort; a
+    // picture with drawing missing from it is not written.
+    try {
+        CReplayRunner runner(options.width, options.height);
+        const std::uint64_t failuresBefore = GetStorageFailures().count;
+        for (std::size_t i = 0; i < script.Size(); ++i) {
+            const CReplayCommand command = script[i];
+            const std::string line = runner.Run(command) + "\n";
+            if (const CStorageFailures failures = GetStorageFailures(); failures.count != failuresBefore) {
+                std::fflush(stdout);
+                std::fprintf(stderr,
+                             "kesta-replay: line %llu: no memory for the %dx%d back buffer (%lld MB); "
+                             "no image written\n",
+                             static_cast<unsigned long long>(command.line), failures.width,
+                             failures.height,
+                             static_cast<long long>(failures.width) * failures.height * 4 / (1024 * 1024));
+                return 1;
+            }
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+        return Finish(options, runner);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kesta-replay: no memory for the %dx%d screen (%lld MB); no image written\n",
+                     options.width, options.height,
+                     static_cast<long long>(options.width) * options.height * 4 / (1024 * 1024));
+        return 1;
+    }
+}
+
