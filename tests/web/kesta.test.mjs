@@ -120,6 +120,22 @@ describe('windows with the mouse', () => {
     await kesta.waitProbes(windowProbes(x, x, kActiveTitle, kClient[0]), 'expanded');
   });
 
+  test('the second press of a double click is lost, and a third press counts again', async () => {
+    await kesta.newWindow(0);
+    const x = kPlace[0];
+    const collapsed = [x + 40, x + 90, kWhite];
+    // Presses close in time and place: the backend counts them as the SDL backend does.
+    await kesta.moveTo(x + 168, x + 10);
+    await kesta.page.mouse.click(x + 168 + 2, x + 10 + 2 + kMenuBarHeight, { clickCount: 2 });
+    // Events are handled in order: once window 2 shows, the double click is done with.
+    await kesta.newWindow(1);
+    await kesta.waitProbes([collapsed, [x + 2, x + 2, kInactiveTitle]], 'double-click');
+    await kesta.moveTo(x + 180, x + 10);
+    await kesta.page.mouse.click(x + 180 - 4 + 2, x + 10 + 2 + kMenuBarHeight, { clickCount: 3 });
+    await kesta.newWindow(2);
+    await kesta.waitProbes([collapsed], 'triple-click');
+  });
+
   test('a grip drag resizes on release, no smaller than the minimum', async () => {
     await kesta.newWindow(0);
     const x = kPlace[0];
@@ -168,6 +184,17 @@ describe('windows with the keyboard', () => {
 });
 
 describe('the About box', () => {
+  // The windows' canvases on the page, bottom first: place, size and stacking.
+  function visibleCanvases() {
+    return kesta.page.evaluate(() => [...document.querySelectorAll('canvas.kesta-window')]
+      .filter((c) => c.style.display !== 'none')
+      .map((c) => {
+        const r = c.getBoundingClientRect();
+        return { z: Number(c.style.zIndex), rect: [r.x, r.y, c.width, c.height] };
+      })
+      .sort((a, b) => a.z - b.z));
+  }
+
   // Waits for the box over the picture `before` and gives the page area it covers.
   async function waitAboutOpen(before) {
     const cx = kesta.width / 2;
@@ -202,11 +229,13 @@ describe('the About box', () => {
     assert.ok(Math.abs((box.left + box.right + 1) / 2 - kesta.width / 2) <= 1, `box from x ${box.left} to ${box.right}`);
     assert.ok(Math.abs((box.top + box.bottom + 1) / 2 - kesta.height / 2) <= 1, `box from y ${box.top} to ${box.bottom}`);
     assert.ok(box.right - box.left > 300, 'the box is about 411 pixels wide');
-    // A canvas of its own, above the frame's.
-    const z = await kesta.page.evaluate(() => [...document.querySelectorAll('canvas.kesta-window')]
-      .filter((c) => c.style.display !== 'none').map((c) => Number(c.style.zIndex)));
-    assert.equal(z.length, 2);
-    assert.ok(z[1] > z[0], `z-index ${z}`);
+    // A canvas of its own above the frame's, centred, sized in dialog units of 7 x 13 pixels
+    // (235 x 55 units, a 3-pixel frame and an 18-pixel caption) as with the SDL backend.
+    const canvases = await visibleCanvases();
+    assert.equal(canvases.length, 2);
+    assert.ok(canvases[1].z > canvases[0].z, `z-index ${canvases.map((c) => c.z)}`);
+    assert.deepEqual(canvases[1].rect, [431, 455, 417, 113]);
+    assert.deepEqual([box.left, box.top, box.right, box.bottom], [431, 455, 847, 567]);
     // While it is open the frame takes no input: neither Ctrl+F4, nor a click on the close
     // button, nor Alt+N.
     await kesta.page.keyboard.down('Control');
@@ -220,6 +249,29 @@ describe('the About box', () => {
     await kesta.waitProbes([...windowProbes(kPlace[0], kPlace[0], kActiveTitle, kClient[0]),
       [kPlace[1] + 100, kPlace[1] + 100, kClient[0]], [kPlace[1] + 199, kPlace[1] + 100, kWhite]], 'after-about');
     await kesta.newWindow(1);
+  });
+
+  test('it moves by its caption, the pointer held by it off its own canvas', async () => {
+    await kesta.newWindow(0);
+    const before = await kesta.shot();
+    await kesta.key('Alt+a');
+    const box = await waitAboutOpen(before);
+    const dx = -150;
+    const dy = 100;
+    await kesta.page.mouse.move(box.left + 40, box.top + 10);
+    await kesta.page.mouse.down();
+    for (let step = 1; step <= 5; step++)
+      await kesta.page.mouse.move(box.left + 40 + (dx * step) / 5, box.top + 10 + (dy * step) / 5);
+    await kesta.page.mouse.up();
+    // The caption at its new place; what the box uncovered at its old top right is the frame's
+    // picture again.
+    await kesta.waitScreen((s) => s.at(box.left + dx + 5, box.top + dy + 10).join() === kNavy.join() &&
+      s.at(box.right - 10, box.top + 10).join() === before.at(box.right - 10, box.top + 10).join() &&
+      s.at(box.left + 5, box.top + 10).join() !== kNavy.join(), 'moved');
+    assert.deepEqual((await visibleCanvases())[1].rect, [431 + dx, 455 + dy, 417, 113]);
+    await kesta.key('Escape');
+    await kesta.waitScreen((s) => s.at(box.left + dx + 5, box.top + dy + 10).join() ===
+      before.at(box.left + dx + 5, box.top + dy + 10).join(), 'closed');
   });
 
   test('its OK button, its close box and Enter close it', async () => {
