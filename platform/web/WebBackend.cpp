@@ -15,8 +15,8 @@ void kesta_js_destroy(int id);
 void kesta_js_show(int id, int show);
 void kesta_js_place(int id, int x, int y, int width, int height);
 void kesta_js_stack(int id, int z);
-void kesta_js_put(int id, const std::uint8_t* pixels, int width, int height, int x, int y, int w, int h);
-void kesta_js_presented();
+void kesta_js_put(int id, const std::uint32_t* pixels, int width, int height, int x, int y, int w, int h);
+void kesta_js_presented(double cost);
 }
 
 namespace {
@@ -151,7 +151,7 @@ void WebBackend::Resize(int id, Window& w, int width, int height)
     w.rect.height = std::max(1, height);
     const size_t count = static_cast<size_t>(w.rect.width) * static_cast<size_t>(w.rect.height);
     w.pixels.assign(count, 0);
-    w.rgba.assign(count * 4, 0);
+    w.rgba.assign(count, 0);
     w.view = BackendPixels {w.pixels.data(), w.rect.width, w.rect.height, w.rect.width};
     kesta_js_place(id, w.rect.x, w.rect.y, w.rect.width, w.rect.height);
 }
@@ -248,6 +248,7 @@ void WebBackend::Present(int window, const BackendRect* rects, int count)
     Window* w = Find(window);
     if (!w || w->pixels.empty())
         return;
+    const double start = emscripten_get_now();
     const int width = w->rect.width;
     const int height = w->rect.height;
     BackendRect whole {0, 0, width, height};
@@ -258,24 +259,22 @@ void WebBackend::Present(int window, const BackendRect* rects, int count)
         BackendRect r;
         if (!ClipToWindow(all ? whole : rects[i], width, height, &r))
             continue;
-        // 0x00RRGGBB words to the canvas's bytes R, G, B and an opaque A.
+        // 0x00RRGGBB words to the canvas's bytes R, G, B and an opaque A, which on this
+        // little-endian machine is the word 0xFFBBGGRR.
         for (int y = r.y; y < r.y + r.height; ++y) {
-            const std::uint32_t* src = w->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-            std::uint8_t* dst = w->rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+            const std::uint32_t* src = w->pixels.data() + row;
+            std::uint32_t* dst = w->rgba.data() + row;
             for (int x = r.x; x < r.x + r.width; ++x) {
                 const std::uint32_t p = src[x];
-                std::uint8_t* d = dst + static_cast<size_t>(x) * 4;
-                d[0] = static_cast<std::uint8_t>(p >> 16);
-                d[1] = static_cast<std::uint8_t>(p >> 8);
-                d[2] = static_cast<std::uint8_t>(p);
-                d[3] = 0xFF;
+                dst[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
             }
         }
         kesta_js_put(window, w->rgba.data(), width, height, r.x, r.y, r.width, r.height);
         any = true;
     }
     if (any)
-        kesta_js_presented();
+        kesta_js_presented(emscripten_get_now() - start);
 }
 
 void WebBackend::Raise(int window)

@@ -82,7 +82,7 @@ private:
         bool visible = false;
         int owner = 0;
         std::vector<std::uint32_t> pixels; // what the framework draws, 0x00RRGGBB
-        std::vector<std::uint8_t> rgba;    // the same for the canvas, byte order R G B A
+        std::vector<std::uint32_t> rgba;   // the same for the canvas, byte order R G B A
         BackendPixels view;
     };
     struct Font {

@@ -8,7 +8,7 @@ mergeInto(LibraryManager.library, {
     canvases: {},
     fonts: [],
     scratch: null,
-    stats: { presents: 0, firstFrame: -1, lastPresent: 0 },
+    stats: { presents: 0, firstFrame: -1, lastPresent: 0, lastPresentCost: 0, presentCost: 0 },
   },
 
   // 1 when the page has the element the windows go in and a canvas can draw; 0 otherwise.
@@ -99,11 +99,14 @@ mergeInto(LibraryManager.library, {
     win.context.putImageData(image, 0, 0, x, y, w, h);
   },
 
-  // Counts a finished present: tests and the page read these figures.
+  // Counts a finished present that took `cost` milliseconds (the pixels' conversion and the
+  // puts): tests and the page read these figures.
   kesta_js_presented__deps: ['$KestaPage'],
-  kesta_js_presented: function () {
+  kesta_js_presented: function (cost) {
     const stats = KestaPage.stats;
     stats.presents++;
+    stats.lastPresentCost = cost;
+    stats.presentCost += cost;
     stats.lastPresent = performance.now();
     if (stats.firstFrame < 0) stats.firstFrame = stats.lastPresent;
   },

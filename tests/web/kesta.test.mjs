@@ -367,17 +367,38 @@ describe('figures', () => {
       window.addEventListener('mousemove', () => window.kestaMoves.push(performance.now()), { capture: true });
     });
     const steps = [];
+    const presents = [];
     for (let i = 1; i <= 40; i++) {
-      const presents = await kesta.page.evaluate(() => window.kesta.module.kestaStats.presents);
+      const count = await kesta.page.evaluate(() => window.kesta.module.kestaStats.presents);
       await kesta.moveTo(kPlace[0] + 50 + i * 5, kPlace[0] + 10 + i * 3);
-      await kesta.page.waitForFunction((n) => window.kesta.module.kestaStats.presents > n, presents);
-      steps.push(await kesta.page.evaluate(() => window.kesta.module.kestaStats.lastPresent - window.kestaMoves.at(-1)));
+      await kesta.page.waitForFunction((n) => window.kesta.module.kestaStats.presents > n, count);
+      const [step, present] = await kesta.page.evaluate(() => {
+        const stats = window.kesta.module.kestaStats;
+        return [stats.lastPresent - window.kestaMoves.at(-1), stats.lastPresentCost];
+      });
+      steps.push(step);
+      presents.push(present);
     }
     await kesta.release();
+    // Beside it, what the browser alone takes to put a whole frame's pixels on a canvas.
+    const putFrameMs = await kesta.page.evaluate(() => {
+      const c = document.createElement('canvas');
+      c.width = 1280;
+      c.height = 1024;
+      const ctx = c.getContext('2d', { alpha: false });
+      const image = new ImageData(1280, 1024);
+      const start = performance.now();
+      for (let i = 0; i < 20; i++) ctx.putImageData(image, 0, 0);
+      ctx.getImageData(0, 0, 1, 1);
+      return (performance.now() - start) / 20;
+    });
     steps.sort((a, b) => a - b);
+    presents.sort((a, b) => a - b);
     const figures = {
       wasmBytes: wasm, jsBytes: js, firstFrameMs: Math.round(firstFrame),
       dragStepMedianMs: Number(steps[steps.length >> 1].toFixed(2)), dragStepMaxMs: Number(steps.at(-1).toFixed(2)),
+      dragStepPresentMedianMs: Number(presents[presents.length >> 1].toFixed(2)),
+      putWholeFrameMs: Number(putFrameMs.toFixed(2)),
     };
     fs.mkdirSync(outDir, { recursive: true });
     fs.writeFileSync(path.join(outDir, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
