@@ -107,6 +107,8 @@ describe('windows with the mouse', () => {
       [kPlace[2] + 2, kPlace[2] + 24, kClient[1]]], 'closed');
     // Closing activates nobody: window 2 keeps its inactive title.
     await kesta.waitProbes(windowProbes(kPlace[1], kPlace[1], kInactiveTitle, kClient[1]), 'window-2');
+    const [cx, cy] = [kPlace[2] + 189, kPlace[2] + 10];
+    await expectDesktopAsReplayed(`new\nnew\nnew\ndown ${cx} ${cy}\nup ${cx} ${cy}\n`, 'close');
   });
 
   test('the collapse button folds the window to its title bar and back', async () => {
@@ -115,6 +117,7 @@ describe('windows with the mouse', () => {
     const below = [x + 40, x + 90];
     await kesta.click(x + 170, x + 10);
     await kesta.waitProbes([[...below, kWhite], [x + 2, x + 2, kActiveTitle], [x + 199, x + 21, kBlack]], 'collapsed');
+    await expectDesktopAsReplayed(`new\ndown ${x + 170} ${x + 10}\nup ${x + 170} ${x + 10}\n`, 'collapse');
     // Far enough from the first click not to make a double click of it.
     await kesta.click(x + 178, x + 10);
     await kesta.waitProbes(windowProbes(x, x, kActiveTitle, kClient[0]), 'expanded');
