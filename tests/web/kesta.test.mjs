@@ -67,6 +67,13 @@ describe('the page', () => {
       [1280, 1024, 0, 0, 1280]);
   });
 
+  test('a menu item lit by the pointer goes dark when the pointer leaves the page', async () => {
+    await kesta.page.mouse.move(160, 9); // over "About", which starts at x = 130
+    await kesta.waitPage([[131, 3, kNavy]], 'lit');
+    await kesta.page.mouse.move(160, -5);
+    await kesta.waitPage([[131, 3, kMenuBarFace]], 'unlit');
+  });
+
   test('Alt+N three times cascades three windows, as kesta-replay draws them', async () => {
     await kesta.threeWindows();
     await kesta.waitProbes([
