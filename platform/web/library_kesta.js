@@ -116,7 +116,13 @@ mergeInto(LibraryManager.library, {
   kesta_js_font__deps: ['$KestaPage'],
   kesta_js_font: function (pixelSize, bold, heightOut, ascentOut) {
     const css = (bold ? 'bold ' : '') + pixelSize + 'px "Kesta Sans"';
-    if (!document.fonts.check(css)) return -1;
+    // Only the page's own face will do: a missing one would fall back on any system font.
+    const weight = bold ? '700' : '400';
+    let loaded = false;
+    document.fonts.forEach((face) => {
+      if (face.family.replace(/"/g, '') === 'Kesta Sans' && face.weight === weight && face.status === 'loaded') loaded = true;
+    });
+    if (!loaded) return -1;
     const context = KestaPage.scratch;
     context.font = css;
     const m = context.measureText('Hg');

@@ -33,7 +33,8 @@ beforeEach(async () => {
 });
 
 afterEach(async () => {
-  const errors = kesta ? kesta.errors : [];
+  // What the page and the program reported on their error outputs.
+  const errors = kesta ? [...kesta.errors, ...await kesta.page.evaluate(() => window.kesta.errors)] : [];
   if (kesta) await kesta.close();
   kesta = null;
   assert.deepEqual(errors, [], 'the page reported errors');
