@@ -1,5 +1,6 @@
 // The browser's mouse, key, focus and resize events, turned into the framework's and queued.
-// Touch-made mice, buttons beyond the third and keys the framework lacks are dropped here.
+// Buttons beyond the third and keys the framework lacks are dropped here. A tap on a touch
+// screen arrives as the browser's compatible mouse events, so it presses and releases.
 
 #include <algorithm>
 #include <cstdlib>
