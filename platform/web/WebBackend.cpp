@@ -7,6 +7,8 @@
 
 extern "C" {
 int kesta_js_init();
+int kesta_js_screen_width();
+int kesta_js_screen_height();
 int kesta_js_viewport_width();
 int kesta_js_viewport_height();
 void kesta_js_title(const char* title);
@@ -106,8 +108,12 @@ bool WebBackend::Start(std::string* error)
         *error = "the page has no #kesta-screen element, or its canvases cannot draw";
         return false;
     }
-    m_displayWidth = std::max(1, kesta_js_viewport_width());
-    m_displayHeight = std::max(1, kesta_js_viewport_height());
+    // The display is the screen, as large as the viewport can grow, and keeps its size: the
+    // desktop's back buffer is made once with it. The viewport is the work area.
+    m_displayWidth = std::max(1, kesta_js_screen_width());
+    m_displayHeight = std::max(1, kesta_js_screen_height());
+    m_viewportWidth = std::max(1, kesta_js_viewport_width());
+    m_viewportHeight = std::max(1, kesta_js_viewport_height());
     // Presses and releases on the document, so that the window a press lands in keeps getting
     // the pointer wherever it goes until the release, as with a captured mouse.
     emscripten_set_mousedown_callback(kDocument, this, EM_TRUE, ::OnMouseDown);
@@ -137,7 +143,7 @@ void WebBackend::GetDisplaySize(int* width, int* height)
     *height = m_displayHeight;
 }
 
-BackendRect WebBackend::GetWorkArea() { return BackendRect {0, 0, m_displayWidth, m_displayHeight}; }
+BackendRect WebBackend::GetWorkArea() { return BackendRect {0, 0, m_viewportWidth, m_viewportHeight}; }
 
 WebBackend::Window* WebBackend::Find(int window)
 {

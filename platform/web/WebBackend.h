@@ -8,8 +8,9 @@
 // text in WebText.cpp, and the page side of all of it in library_kesta.js.
 //
 // What this backend keeps to:
-// - The display is the browser's viewport; one canvas pixel per CSS pixel. A maximized window
-//   follows the viewport's size (a resize event of its own, as a window manager would give).
+// - The display is the screen the browser is on (fixed at start, as a desktop's display is), the
+//   work area the browser's viewport; one canvas pixel per CSS pixel. A maximized window follows
+//   the viewport's size (a resize event of its own, as a window manager would give).
 // - The framework's loop blocks in WaitEvent: with Asyncify the wasm stack is put aside until a
 //   browser event lands in the queue, so the page stays responsive and nothing polls.
 // - The pointer is captured by the window a press lands in until every button is up, as SDL's
@@ -106,8 +107,10 @@ private:
     int m_nextWindow = 1;
     std::deque<BackendEvent> m_queue;
     std::vector<Font> m_fonts; // font id = index + 1
-    int m_displayWidth = 0;
+    int m_displayWidth = 0;  // the screen's size, fixed at start
     int m_displayHeight = 0;
+    int m_viewportWidth = 0; // the page's, which maximized windows cover
+    int m_viewportHeight = 0;
     bool m_started = false;
 
     // Input state, as of the latest browser event.

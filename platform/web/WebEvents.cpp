@@ -257,10 +257,10 @@ void WebBackend::OnViewportResize(int width, int height)
 {
     width = std::max(1, width);
     height = std::max(1, height);
-    if (width == m_displayWidth && height == m_displayHeight)
+    if (width == m_viewportWidth && height == m_viewportHeight)
         return;
-    m_displayWidth = width;
-    m_displayHeight = height;
+    m_viewportWidth = width;
+    m_viewportHeight = height;
     // A maximized window covers the viewport, as a window manager keeps it on the work area.
     for (const auto& entry : m_windows) {
         if (!entry.second.maximized)

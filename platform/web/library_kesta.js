@@ -26,6 +26,10 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // The display: the screen the browser shows on, or the viewport where that is larger.
+  kesta_js_screen_width: function () { return Math.max(screen.width | 0, document.documentElement.clientWidth | 0); },
+  kesta_js_screen_height: function () { return Math.max(screen.height | 0, document.documentElement.clientHeight | 0); },
+
   kesta_js_viewport_width: function () { return document.documentElement.clientWidth | 0; },
   kesta_js_viewport_height: function () { return document.documentElement.clientHeight | 0; },
 

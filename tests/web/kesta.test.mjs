@@ -319,6 +319,17 @@ describe('the viewport', () => {
     assert.deepEqual(size, [900, 700]);
     await kesta.newWindow(1);
     await kesta.waitProbes([[kPlace[0] + 2, kPlace[0] + 24, kClient[0]], [899, bottom - 1, kWhite]], 'after-resize');
+    // Back to the screen's size: the whole desktop shows again, and a window goes to its far
+    // corner.
+    await kesta.page.setViewportSize({ width: 1280, height: 1024 });
+    await kesta.waitProbes([[1279, 1004, kWhite], [1279, -10, kMenuBarFace],
+      ...windowProbes(kPlace[0], kPlace[0], kInactiveTitle, kClient[0]).slice(0, 6),
+      ...windowProbes(kPlace[1], kPlace[1], kActiveTitle, kClient[1])], 'grown');
+    await kesta.press(kPlace[1] + 50, kPlace[1] + 10);
+    await kesta.moveTo(1000 + 50, 800 + 10);
+    await kesta.release();
+    await kesta.waitProbes(windowProbes(1000, 800, kActiveTitle, kClient[1]), 'far-corner');
+    await expectDesktopAsReplayed(`new\nnew\ndown ${kPlace[1] + 50} ${kPlace[1] + 10}\nmove 1050 810\nup 1050 810\n`, 'regrown');
   });
 });
 
