@@ -108,6 +108,26 @@ describe('windows with the mouse', () => {
       `move ${grabX + 200} ${grabY + 250}\nup ${grabX + 200} ${grabY + 250}\n`, 'drag');
   });
 
+  test('a drag released beyond the page goes on, and ends at the next release inside', async () => {
+    await kesta.newWindow(0);
+    const grabX = kPlace[0] + 50;
+    const grabY = kPlace[0] + 10;
+    await kesta.press(grabX, grabY);
+    await kesta.moveTo(grabX + 100, grabY + 50);
+    await kesta.waitProbes([[kPlace[0] + 100, kPlace[0] + 50, kBlack]], 'outline');
+    // Beyond the page's left edge the pointer still belongs to the frame, whose view takes
+    // neither the move nor the release there: the drag goes on.
+    await kesta.moveTo(-20, 300);
+    await kesta.release();
+    // The next press is taken by the drag, and its release drops the window by the whole travel
+    // from the first press.
+    await kesta.click(grabX + 300, grabY + 200);
+    await kesta.waitProbes(windowProbes(kPlace[0] + 300, kPlace[0] + 200, kActiveTitle, kClient[0]), 'dropped');
+    await kesta.waitProbes([[kPlace[0] + 2, kPlace[0] + 24, kWhite]], 'old-place');
+    await expectDesktopAsReplayed(`new\ndown ${grabX} ${grabY}\nmove ${grabX + 100} ${grabY + 50}\n` +
+      `down ${grabX + 300} ${grabY + 200}\nup ${grabX + 300} ${grabY + 200}\n`, 'outside');
+  });
+
   test('the close button removes the window', async () => {
     await kesta.threeWindows();
     await kesta.click(kPlace[2] + 189, kPlace[2] + 10);
