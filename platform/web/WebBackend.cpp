@@ -122,8 +122,9 @@ bool WebBackend::Start(std::string* error)
     emscripten_set_mouseleave_callback(kDocument, this, EM_TRUE, ::OnMouseLeave);
     emscripten_set_keydown_callback(kWindow, this, EM_TRUE, ::OnKeyDown);
     emscripten_set_keyup_callback(kWindow, this, EM_TRUE, ::OnKeyUp);
-    emscripten_set_focus_callback(kWindow, this, EM_TRUE, ::OnFocusIn);
-    emscripten_set_blur_callback(kWindow, this, EM_TRUE, ::OnFocusOut);
+    // The page's own focus (not that of an element in it: focus events do not bubble).
+    emscripten_set_focus_callback(kWindow, this, EM_FALSE, ::OnFocusIn);
+    emscripten_set_blur_callback(kWindow, this, EM_FALSE, ::OnFocusOut);
     emscripten_set_resize_callback(kWindow, this, EM_FALSE, ::OnResize);
     m_started = true;
     return true;
