@@ -270,9 +270,9 @@ void WebBackend::Present(int window, const BackendRect* rects, int count)
         // little-endian machine is the word 0xFFBBGGRR.
         for (int y = r.y; y < r.y + r.height; ++y) {
             const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
-            const std::uint32_t* src = w->pixels.data() + row;
-            std::uint32_t* dst = w->rgba.data() + row;
-            for (int x = r.x; x < r.x + r.width; ++x) {
+            const std::uint32_t* __restrict src = w->pixels.data() + row + r.x;
+            std::uint32_t* __restrict dst = w->rgba.data() + row + r.x;
+            for (int x = 0; x < r.width; ++x) {
                 const std::uint32_t p = src[x];
                 dst[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
             }
