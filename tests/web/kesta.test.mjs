@@ -200,6 +200,16 @@ describe('windows with the keyboard', () => {
     await kesta.waitProbes([[kPlace[0] + 2, kPlace[0] + 24, kClient[0]]], 'window-1-stays');
   });
 
+  test('holding Ctrl+F4 closes one window per auto-repeat', async () => {
+    await kesta.threeWindows();
+    // A key held down: the browser's first key-down, then key-downs marked as repeats.
+    await kesta.page.keyboard.down('Control');
+    for (let i = 0; i < 3; i++) await kesta.page.keyboard.down('F4');
+    await kesta.page.keyboard.up('F4');
+    await kesta.page.keyboard.up('Control');
+    await kesta.waitProbes(kPlace.map((p) => [p + 100, p + 100, kWhite]), 'all-closed');
+  });
+
   test('F10 and a lone Alt put the menu bar under the keyboard, the arrows and Enter work it', async () => {
     await kesta.key('F10');
     await kesta.waitPage([[1, 9, kNavy]], 'f10');
