@@ -2,7 +2,7 @@
 #   make run    install what is missing, build, start Kesta
 #   make test   install what is missing, build, run every test (a bounded fuzz run, then the
 #               plain and the sanitizer builds' suites)
-.PHONY: run test deps build build-asan build-fuzz test-plain test-asan fuzz-smoke bench demo package clean
+.PHONY: run test deps build build-asan build-fuzz web test-plain test-asan fuzz-smoke bench demo package clean
 
 deps:
 	@bash scripts/deps.sh
@@ -19,6 +19,12 @@ build-fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz
 
+# Kesta in the browser: build-web/ with index.html, kesta.js, kesta.wasm and the fonts.
+# Serve it with `python3 -m http.server -d build-web 8000` and open http://127.0.0.1:8000/.
+web: deps
+	cmake --preset web >/dev/null
+	cmake --build --preset web
+
 # Without a display (no DISPLAY or WAYLAND_DISPLAY) there is nothing to show Kesta on: the
 # desktop is replayed from the example script into a PNG instead.
 run: build
@@ -34,7 +40,8 @@ demo: build
 package: build
 	cmake --build --preset default --target package
 
-test-plain: build
+# The plain suite includes the browser group (tests/web), which runs on build-web.
+test-plain: build web
 	ctest --preset default
 
 test-asan: build-asan
@@ -53,4 +60,4 @@ bench: build
 	build/bin/kesta-bench
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-web

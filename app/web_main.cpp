@@ -1,0 +1,28 @@
+// kesta in the browser: the one application object on the web backend. The page (index.html)
+// starts it once the fonts are loaded, and learns from kesta_js_exited that it has ended.
+
+#include <cstdio>
+
+#include "app/EmulatorApp.h"
+#include "app/Resource.h"
+#include "platform/Backend.h"
+#include "platform/web/WebBackend.h"
+
+extern "C" void kesta_js_exited(int status);
+
+CEmulatorApp theApp;
+
+int main()
+{
+    int status = 1;
+    {
+        std::unique_ptr<kesta::IBackend> backend = kesta::CreateWebBackend();
+        if (!backend) {
+            std::fprintf(stderr, "kesta: the page cannot host the program\n");
+        } else {
+            status = AfxWinMain(backend.get(), &KestaResources());
+        }
+    }
+    kesta_js_exited(status);
+    return status;
+}

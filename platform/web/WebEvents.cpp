@@ -1,0 +1,285 @@
+// The browser's mouse, key, focus and resize events, turned into the framework's and queued.
+// Buttons beyond the third and keys the framework lacks are dropped here. A tap on a touch
+// screen arrives as the browser's compatible mouse events, so it presses and releases.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/web/WebBackend.h"
+
+namespace kesta {
+
+namespace {
+
+// Double clicks as the SDL backend counts them: the same button again within the time and a
+// 4-pixel radius of the press before.
+constexpr double kDoubleClickMs = 500.0;
+constexpr int kDoubleClickRadius = 4;
+
+int ButtonFromBrowser(unsigned short button)
+{
+    switch (button) {
+        case 0:
+            return BUTTON_LEFT;
+        case 1:
+            return BUTTON_MIDDLE;
+        case 2:
+            return BUTTON_RIGHT;
+        default:
+            return 0;
+    }
+}
+
+unsigned ModsOf(bool shift, bool ctrl, bool alt)
+{
+    return (shift ? MOD_SHIFT : 0u) | (ctrl ? MOD_CTRL : 0u) | (alt ? MOD_ALT : 0u);
+}
+
+struct CodePair {
+    const char* code; // KeyboardEvent.code
+    int key;
+};
+
+// Keys that are the same wherever a keyboard layout puts them; letters and digits go by the
+// layout's key instead, so that Alt+N is the key that shows N.
+constexpr CodePair kFixedKeys[] = {
+    {"Backspace", VK_BACK},
+    {"Tab", VK_TAB},
+    {"Enter", VK_RETURN},
+    {"NumpadEnter", VK_RETURN},
+    {"ShiftLeft", VK_SHIFT},
+    {"ShiftRight", VK_SHIFT},
+    {"ControlLeft", VK_CONTROL},
+    {"ControlRight", VK_CONTROL},
+    {"AltLeft", VK_MENU},
+    {"AltRight", VK_MENU},
+    {"Escape", VK_ESCAPE},
+    {"Space", VK_SPACE},
+    {"End", VK_END},
+    {"Home", VK_HOME},
+    {"ArrowLeft", VK_LEFT},
+    {"ArrowUp", VK_UP},
+    {"ArrowRight", VK_RIGHT},
+    {"ArrowDown", VK_DOWN},
+    {"Insert", VK_INSERT},
+    {"Delete", VK_DELETE},
+    {"F1", VK_F1},
+    {"F2", VK_F2},
+    {"F3", VK_F3},
+    {"F4", VK_F4},
+    {"F5", VK_F5},
+    {"F6", VK_F6},
+    {"F7", VK_F7},
+    {"F8", VK_F8},
+    {"F9", VK_F9},
+    {"F10", VK_F10},
+    {"F11", VK_F11},
+    {"F12", VK_F12},
+};
+
+// A letter or digit key by its one character, upper-cased; 0 for anything else.
+int LetterOrDigit(const char* text)
+{
+    if (!text || !text[0] || text[1])
+        return 0;
+    const char c = text[0];
+    if (c >= 'a' && c <= 'z')
+        return 'A' + (c - 'a');
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return c;
+    return 0;
+}
+
+} // namespace
+
+int VirtualKeyFromBrowser(const char* key, const char* code)
+{
+    if (!code)
+        return 0;
+    for (const CodePair& pair : kFixedKeys)
+        if (std::strcmp(pair.code, code) == 0)
+            return pair.key;
+    if (const int k = LetterOrDigit(key))
+        return k;
+    // Where the layout's character is not a plain letter (Alt+N on some systems gives a symbol),
+    // the key's place stands in: "KeyN", "Digit1".
+    if (std::strncmp(code, "Key", 3) == 0)
+        return LetterOrDigit(code + 3);
+    if (std::strncmp(code, "Digit", 5) == 0)
+        return LetterOrDigit(code + 5);
+    return 0;
+}
+
+bool CodeIsKey(const std::string& code, int key)
+{
+    for (const CodePair& pair : kFixedKeys)
+        if (pair.key == key && code == pair.code)
+            return true;
+    if (code.size() == 4 && code.compare(0, 3, "Key") == 0)
+        return code[3] == key;
+    if (code.size() == 6 && code.compare(0, 5, "Digit") == 0)
+        return code[5] == key;
+    return false;
+}
+
+void WebBackend::OnMouseButton(bool down, const EmscriptenMouseEvent& e)
+{
+    m_pointerX = static_cast<int>(e.clientX);
+    m_pointerY = static_cast<int>(e.clientY);
+    const int button = ButtonFromBrowser(e.button);
+    if (!button)
+        return;
+    const unsigned bit = 1u << (button - 1);
+    BackendEvent ev;
+    ev.button = button;
+    ev.mods = ModsOf(e.shiftKey, e.ctrlKey, e.altKey);
+    if (down) {
+        if (m_buttons & bit)
+            return; // a press of a button already held (the page missed its release)
+        if (!m_buttons)
+            m_capture = WindowAt(m_pointerX, m_pointerY);
+        m_buttons |= bit;
+        const bool again = button == m_lastButton && e.timestamp - m_lastPressTime <= kDoubleClickMs &&
+                           std::abs(m_pointerX - m_lastPressX) <= kDoubleClickRadius &&
+                           std::abs(m_pointerY - m_lastPressY) <= kDoubleClickRadius;
+        m_lastClicks = again ? m_lastClicks + 1 : 1;
+        m_lastButton = button;
+        m_lastPressTime = e.timestamp;
+        m_lastPressX = m_pointerX;
+        m_lastPressY = m_pointerY;
+        ev.type = BackendEventType::MouseDown;
+        ev.clicks = m_lastClicks;
+    } else {
+        if (!(m_buttons & bit))
+            return; // a release of a press the page never saw
+        m_buttons &= ~bit;
+        ev.type = BackendEventType::MouseUp;
+    }
+    ev.window = m_capture;
+    if (!m_buttons) {
+        m_hover = m_capture;
+        m_capture = 0;
+    }
+    const Window* w = Find(ev.window);
+    if (!w)
+        return;
+    ev.x = m_pointerX - w->rect.x;
+    ev.y = m_pointerY - w->rect.y;
+    Push(ev);
+}
+
+void WebBackend::OnMouseMove(const EmscriptenMouseEvent& e)
+{
+    m_pointerX = static_cast<int>(e.clientX);
+    m_pointerY = static_cast<int>(e.clientY);
+    int target = m_capture;
+    if (!m_buttons) {
+        target = WindowAt(m_pointerX, m_pointerY);
+        if (target != m_hover) {
+            if (m_hover) {
+                BackendEvent leave;
+                leave.type = BackendEventType::MouseLeave;
+                leave.window = m_hover;
+                Push(leave);
+            }
+            m_hover = target;
+        }
+    }
+    const Window* w = Find(target);
+    if (!w)
+        return;
+    BackendEvent ev;
+    ev.type = BackendEventType::MouseMove;
+    ev.window = target;
+    ev.x = m_pointerX - w->rect.x;
+    ev.y = m_pointerY - w->rect.y;
+    ev.mods = ModsOf(e.shiftKey, e.ctrlKey, e.altKey);
+    Push(ev);
+}
+
+void WebBackend::OnPointerLeftPage()
+{
+    // While a button is held the window keeps the pointer; it leaves at the release.
+    if (m_buttons || !m_hover)
+        return;
+    BackendEvent leave;
+    leave.type = BackendEventType::MouseLeave;
+    leave.window = m_hover;
+    m_hover = 0;
+    Push(leave);
+}
+
+bool WebBackend::OnKey(bool down, const EmscriptenKeyboardEvent& e)
+{
+    const int key = VirtualKeyFromBrowser(e.key, e.code);
+    if (down)
+        m_keysDown.insert(e.code);
+    else
+        m_keysDown.erase(e.code);
+    if (!key)
+        return false;
+    BackendEvent ev;
+    ev.type = down ? BackendEventType::KeyDown : BackendEventType::KeyUp;
+    ev.window = m_focus;
+    ev.key = key;
+    ev.repeat = down && e.repeat;
+    ev.mods = ModsOf(e.shiftKey, e.ctrlKey, e.altKey);
+    if (ev.window)
+        Push(ev);
+    // The browser keeps the keys it would otherwise act on itself (F10 and Alt open its menus,
+    // F5 reloads, arrows scroll, Ctrl+F4 closes the tab) unless only Ctrl makes the key a
+    // shortcut of the browser's (Ctrl+R, Ctrl+C, ...), which stay with it.
+    const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+    return !letterOrDigit || e.altKey;
+}
+
+void WebBackend::OnFocus(bool gained)
+{
+    if (gained == m_pageFocused)
+        return;
+    m_pageFocused = gained;
+    if (!gained) {
+        // Whatever is held now is released somewhere else: the page hears nothing of it.
+        m_keysDown.clear();
+        m_buttons = 0;
+        m_capture = 0;
+    }
+    if (!m_focus)
+        return;
+    BackendEvent ev;
+    ev.type = gained ? BackendEventType::WindowFocusGained : BackendEventType::WindowFocusLost;
+    ev.window = m_focus;
+    Push(ev);
+}
+
+void WebBackend::OnViewportResize(int width, int height)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width == m_viewportWidth && height == m_viewportHeight)
+        return;
+    m_viewportWidth = width;
+    m_viewportHeight = height;
+    // A maximized window covers the viewport, as a window manager keeps it on the work area.
+    for (const auto& entry : m_windows) {
+        if (!entry.second.maximized)
+            continue;
+        BackendEvent ev;
+        ev.type = BackendEventType::WindowResized;
+        ev.window = entry.first;
+        ev.width = width;
+        ev.height = height;
+        Push(ev);
+    }
+}
+
+bool WebBackend::IsKeyDown(int key)
+{
+    for (const std::string& code : m_keysDown)
+        if (CodeIsKey(code, key))
+            return true;
+    return false;
+}
+
+} // namespace kesta
