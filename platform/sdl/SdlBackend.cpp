@@ -1,7 +1,5 @@
 #include "platform/sdl/SdlBackend.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +21,12 @@ bool SdlBackend::Start(std::string* error)
 {
     // Hints are read when the video subsystem starts or a window is made, so they go first.
     // The plain shared-memory present; SDL's environment variable may still ask for another.
+    // SDL reads this one when the first window surface is made, after the driver is known.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The windows draw their own frames. On Wayland SDL would otherwise decorate them through
+    // libdecor where the compositor does not, and libdecor's callbacks outlive a destroyed
+    // window (a crash after the About box has closed).
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_OVERRIDE);
     // What the input must look like is not a matter of taste: these win over the environment.
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_AUTO_CAPTURE, "1", SDL_HINT_OVERRIDE);
@@ -52,6 +55,11 @@ bool SdlBackend::Start(std::string* error)
         *error = "no display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
         return false;
     }
+    // SDL 2.26's Wayland driver has no window surface of its own: there pixels reach the screen
+    // only through SDL's texture emulation of one (see PresentPath in SdlBackend.h).
+    m_wayland = driver && std::strcmp(driver, "wayland") == 0;
+    if (m_wayland)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     // There is no text entry, and with text input on Alt+N also produces a text event.
     SDL_StopTextInput();
     return true;
@@ -64,9 +72,8 @@ SdlBackend::~SdlBackend()
             TTF_CloseFont(font.ttf);
     if (m_ttfStarted)
         TTF_Quit();
-    // Fontconfig's caches go back too, so that a leak checker sees a clean exit.
-    if (m_fontconfigStarted)
-        FcFini();
+    // Fontconfig stays initialised: other parts of the process (SDL's decoration plugins, for
+    // one) may still use it, and finalising it under them aborts the exit.
     for (auto& entry : m_windows)
         SDL_DestroyWindow(entry.second.sdl);
     m_windows.clear();
@@ -116,8 +123,21 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     // A window manager, where there is one, keeps a maximized window on the work area; without
     // one the window stays where it is put, which is the work area too.
-    if (spec.maximized)
+    // On Wayland only the compositor knows the work area, and a window made maximized gets the
+    // whole output at first, whose size it then commits against the compositor's maximized
+    // state (a protocol error). So there the window maximizes once it is shown, which SDL
+    // allows only for a resizable window; it sends the size that results.
+    bool maximizeOnShow = false;
+    if (spec.maximized && m_wayland) {
+        flags |= SDL_WINDOW_RESIZABLE;
+        maximizeOnShow = true;
+    } else if (spec.maximized) {
         flags |= SDL_WINDOW_MAXIMIZED;
+    }
+    // The texture emulation of the window surface draws through OpenGL; a window made for it
+    // spares SDL making it again on the first present.
+    if (m_wayland)
+        flags |= SDL_WINDOW_OPENGL;
     if (spec.owner)
         flags |= SDL_WINDOW_SKIP_TASKBAR;
     int width = std::max(1, spec.rect.width);
@@ -128,8 +148,18 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
         std::fprintf(stderr, "kesta: cannot create a window: %s\n", SDL_GetError());
         return 0;
     }
+    // Without a surface nothing this window draws can be shown; better to say so now than to
+    // wait for a frame that never comes.
+    if (m_wayland && !SDL_GetWindowSurface(sdl)) {
+        const char* why = SDL_GetError();
+        std::fprintf(stderr, "kesta: cannot draw into a window on Wayland: %s\n",
+            why && *why ? why : "SDL has no way to present there (no OpenGL driver?)");
+        SDL_DestroyWindow(sdl);
+        return 0;
+    }
     int id = m_nextWindow++;
     m_windows[id].sdl = sdl;
+    m_windows[id].maximizeOnShow = maximizeOnShow;
     if (spec.owner)
         SetModalFor(id, spec.owner);
     return id;
@@ -150,10 +180,22 @@ void SdlBackend::ShowWindow(int window, bool show)
     Window* w = Find(window);
     if (!w)
         return;
-    if (show)
-        SDL_ShowWindow(w->sdl);
-    else
+    if (!show) {
         SDL_HideWindow(w->sdl);
+        return;
+    }
+    SDL_ShowWindow(w->sdl);
+    if (!m_wayland)
+        return;
+    // A Wayland window has a toplevel, which maximizing and a parent need, only once it is
+    // shown; both go in before its first frame, so that the compositor maps it as what it is:
+    // a maximized frame, or a dialog of its owner that floats over it.
+    if (w->maximizeOnShow) {
+        w->maximizeOnShow = false;
+        SDL_MaximizeWindow(w->sdl);
+    }
+    if (Window* o = Find(w->owner))
+        SDL_SetWindowModalFor(w->sdl, o->sdl);
 }
 
 BackendRect SdlBackend::GetWindowRect(int window)
@@ -286,8 +328,10 @@ void SdlBackend::SetModalFor(int window, int owner)
     if (!w)
         return;
     Window* o = Find(owner);
-    // Only a hint for a window manager: without one it changes nothing.
-    if (o)
+    w->owner = o ? owner : 0;
+    // Only a hint for a window manager: without one it changes nothing. A hidden Wayland window
+    // takes it when it is shown (ShowWindow).
+    if (o && !(m_wayland && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_HIDDEN)))
         SDL_SetWindowModalFor(w->sdl, o->sdl);
 }
 
