@@ -118,6 +118,13 @@ int SdlBackend::IdOf(Uint32 sdlWindowId) const
     return 0;
 }
 
+namespace {
+
+constexpr const char* kNoWaylandPresent =
+    "cannot draw into a window on Wayland, where SDL presents through OpenGL only";
+
+} // namespace
+
 int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
 {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
@@ -144,6 +151,10 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
     int height = std::max(1, spec.rect.height);
     SDL_Window* sdl =
         SDL_CreateWindow(spec.title ? spec.title : "", spec.rect.x, spec.rect.y, width, height, flags);
+    if (!sdl && m_wayland) {
+        std::fprintf(stderr, "kesta: %s: %s\n", kNoWaylandPresent, SDL_GetError());
+        return 0;
+    }
     if (!sdl) {
         std::fprintf(stderr, "kesta: cannot create a window: %s\n", SDL_GetError());
         return 0;
@@ -152,8 +163,8 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
     // wait for a frame that never comes.
     if (m_wayland && !SDL_GetWindowSurface(sdl)) {
         const char* why = SDL_GetError();
-        std::fprintf(stderr, "kesta: cannot draw into a window on Wayland: %s\n",
-            why && *why ? why : "SDL has no way to present there (no OpenGL driver?)");
+        std::fprintf(stderr, "kesta: %s: %s\n", kNoWaylandPresent,
+            why && *why ? why : "SDL_FRAMEBUFFER_ACCELERATION turns it off");
         SDL_DestroyWindow(sdl);
         return 0;
     }
