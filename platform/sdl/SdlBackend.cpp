@@ -57,9 +57,11 @@ bool SdlBackend::Start(std::string* error)
     }
     // SDL 2.26's Wayland driver has no window surface of its own: there pixels reach the screen
     // only through SDL's texture emulation of one (see PresentPath in SdlBackend.h).
+    // Of its renderers OpenGL ES 2 presents there in half the time of desktop OpenGL, which SDL
+    // would pick (kesta-wayland-present-bench); SDL falls back on the others where it fails.
     m_wayland = driver && std::strcmp(driver, "wayland") == 0;
     if (m_wayland)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "opengles2");
     // There is no text entry, and with text input on Alt+N also produces a text event.
     SDL_StopTextInput();
     return true;

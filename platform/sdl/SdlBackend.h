@@ -9,9 +9,9 @@
 // - Frame-buffer acceleration is off, so a window surface is a plain shared-memory image; the
 //   hidden OpenGL path SDL takes otherwise costs several times as much per present.
 // - Except on Wayland, where SDL 2.26 has no window surface but that OpenGL path: there the
-//   window surface is SDL's streaming texture, presented through OpenGL (EGL on the Wayland
-//   surface; Mesa's software rasteriser where there is no GPU). Without a working OpenGL
-//   driver there is no way to show anything, and CreateWindow fails saying so.
+//   window surface is SDL's streaming texture, presented through OpenGL ES 2 (EGL on the
+//   Wayland surface; Mesa's software rasteriser where there is no GPU). Without a working
+//   OpenGL driver there is no way to show anything, and CreateWindow fails saying so.
 // - Wayland lets the compositor place windows and decide focus: MoveWindow and FocusWindow are
 //   requests it may ignore. The About box is a dialog of its frame there (a parent set once it
 //   is shown), so that compositors keep it over the frame.

@@ -46,6 +46,9 @@ public:
     bool Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath,
         const std::vector<std::string>& extraEnv = {});
 
+    // What a client of the compositor needs in its environment: "NAME=value" entries.
+    std::vector<std::string> ClientEnvironment() const { return ClientEnv(); }
+
     Shot Grab();
     // Polls screenshots until the predicate holds; the last picture is left in *last.
     bool WaitFor(const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout,
