@@ -1,5 +1,9 @@
 #include "platform/sdl/SdlBackend.h"
 
+#if defined(KESTA_FINALISE_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -75,7 +79,12 @@ SdlBackend::~SdlBackend()
     if (m_ttfStarted)
         TTF_Quit();
     // Fontconfig stays initialised: other parts of the process (SDL's decoration plugins, for
-    // one) may still use it, and finalising it under them aborts the exit.
+    // one) may still use it, and finalising it under them aborts the exit. Only the sanitizer
+    // build gives its caches back, for the leak check (see CMakeLists.txt).
+#if defined(KESTA_FINALISE_FONTCONFIG)
+    if (m_fontconfigStarted)
+        FcFini();
+#endif
     for (auto& entry : m_windows)
         SDL_DestroyWindow(entry.second.sdl);
     m_windows.clear();

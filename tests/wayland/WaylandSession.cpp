@@ -206,6 +206,10 @@ bool WaylandSession::Launch(Child& child, const std::vector<std::string>& argv, 
     std::vector<std::string> env = ClientEnv();
     // Without a session bus SDL's start leaks inside libdbus, which the sanitizer build reports.
     env.insert(env.end(), {"SDL_VIDEODRIVER=wayland", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    // The sanitizer build's leak check stays with the X11 and headless groups, which run the same
+    // framework: under SDL's Wayland driver the Wayland client library, Mesa's EGL (whose driver
+    // is unloaded by exit, so its stacks cannot be told apart) and SDL keep memory at exit.
+    env.insert(env.end(), {"LSAN_OPTIONS=detect_leaks=0"});
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     return child.Start(AsUser(argv), env, logPath);
 }
