@@ -1,6 +1,7 @@
 #include "tests/wayland/WaylandSession.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -211,7 +212,19 @@ bool WaylandSession::Launch(Child& child, const std::vector<std::string>& argv, 
     // is unloaded by exit, so its stacks cannot be told apart) and SDL keep memory at exit.
     env.insert(env.end(), {"LSAN_OPTIONS=detect_leaks=0"});
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    return child.Start(AsUser(argv), env, logPath);
+    std::vector<std::string> args = argv;
+    if (m_dropRoot && !args.empty() && args[0].find('/') != std::string::npos) {
+        // The build tree may lie where `nobody` cannot go (under /root): it runs a copy of the
+        // program from the runtime folder, which is its own.
+        const std::string copy = m_runtime + "/" + std::filesystem::path(args[0]).filename().string();
+        std::error_code ec;
+        if (!std::filesystem::exists(copy) &&
+            !std::filesystem::copy_file(args[0], copy, ec))
+            return false;
+        chmod(copy.c_str(), 0755);
+        args[0] = copy;
+    }
+    return child.Start(AsUser(args), env, logPath);
 }
 
 bool WaylandSession::Run(
