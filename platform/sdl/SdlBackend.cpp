@@ -60,7 +60,7 @@ bool SdlBackend::Start(std::string* error)
         return false;
     }
     // SDL 2.26's Wayland driver has no window surface of its own: there pixels reach the screen
-    // only through SDL's texture emulation of one (see PresentPath in SdlBackend.h).
+    // only through SDL's texture emulation of one (see SdlBackend.h).
     // Of its renderers OpenGL ES 2 presents there in half the time of desktop OpenGL, which SDL
     // would pick (kesta-wayland-present-bench); SDL falls back on the others where it fails.
     m_wayland = driver && std::strcmp(driver, "wayland") == 0;

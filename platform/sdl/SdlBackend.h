@@ -5,7 +5,7 @@
 // Start reading at CreateSdlBackend (SdlBackend.cpp). Windows and presenting live there, the
 // translation of SDL events in SdlEvents.cpp, keys in SdlKeys.cpp, fonts and text in SdlText.cpp.
 //
-// What this backend keeps to, learnt from SDL 2.26 on X11:
+// What this backend keeps to, learnt from SDL 2.26 on X11 and on Wayland:
 // - Frame-buffer acceleration is off, so a window surface is a plain shared-memory image; the
 //   hidden OpenGL path SDL takes otherwise costs several times as much per present.
 // - Except on Wayland, where SDL 2.26 has no window surface but that OpenGL path: there the

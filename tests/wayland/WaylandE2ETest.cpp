@@ -252,6 +252,16 @@ TEST_P(WaylandE2E, AboutBoxFloatsOverTheFrameAndEscGivesTheKeysBack)
             continue;
         EXPECT_EQ(RgbText(open.At(p.x, y)), RgbText(p.color)) << "at screen (" << p.x << ", " << y << ")";
     }
+    if (Weston()) {
+        // Modal: a click on the frame leaves the box open, over it, and the keys with it.
+        const int x = caption.right + 40 < kWidth ? caption.right + 40 : caption.left - 40;
+        ASSERT_TRUE(m_session.MoveTo(x, kHeight - 40));
+        ASSERT_TRUE(m_session.Press());
+        ASSERT_TRUE(m_session.Release());
+        ASSERT_TRUE(m_session.MoveTo(kWidth - 1, kHeight - 1));
+        Shot clicked = m_session.Grab();
+        EXPECT_EQ(RgbText(clicked.At(caption.left + 20, caption.top)), RgbText(kCaption));
+    }
     ASSERT_NO_FATAL_FAILURE(CloseAboutByEsc(before, caption));
     ExitByAltX();
 }
