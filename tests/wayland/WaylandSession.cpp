@@ -167,6 +167,8 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
             return false;
         }
     }
+    // Without borders: sway gives a tiled window its own title bar and border whatever the
+    // client asks, and the frame would then start below them.
     const std::string config = m_runtime + "/sway.conf";
     std::ofstream(config) << "output HEADLESS-1 mode " << width << "x" << height
                           << "\ndefault_border none\ndefault_floating_border none\nxwayland disable\n";
