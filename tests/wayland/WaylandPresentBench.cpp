@@ -3,8 +3,8 @@
 // headless sway (pixman) and measures, as their client:
 // - the backend's own path: SDL's window surface emulated by a streaming texture, through the
 //   renderer the backend asks for, and through each OpenGL renderer by name;
-// - an SDL_Renderer of our own (SDL's default one) with a streaming texture that takes only the
-//   changed rectangle.
+// - an SDL_Renderer of our own (SDL's default one, and OpenGL ES 2) with a streaming texture
+//   that takes only the changed rectangle.
 // Usage: kesta-wayland-present-bench [WIDTHxHEIGHT] [ROUNDS]
 
 #include <SDL.h>
@@ -203,12 +203,17 @@ int main(int argc, char** argv)
                 std::printf("  %s: no window\n", what.c_str());
         }
         unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
-        Result full, part;
-        if (MeasureStreaming(width, height, rounds, &full, &part))
-            Print("own renderer, streaming texture, rect update", std::to_string(width) + "x" + std::to_string(height),
-                full, part);
-        else
-            std::printf("  own renderer: %s\n", SDL_GetError());
+        for (const char* renderer : {"", "opengles2"}) {
+            if (*renderer)
+                SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
+            Result full, part;
+            std::string what = std::string("own ") + (*renderer ? renderer : "default") + " renderer, streaming texture";
+            if (MeasureStreaming(width, height, rounds, &full, &part))
+                Print(what.c_str(), std::to_string(width) + "x" + std::to_string(height), full, part);
+            else
+                std::printf("  %s: %s\n", what.c_str(), SDL_GetError());
+            SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        }
     }
     return 0;
 }
