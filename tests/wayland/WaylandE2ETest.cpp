@@ -243,7 +243,8 @@ TEST_P(WaylandE2E, AboutBoxFloatsOverTheFrameAndEscGivesTheKeysBack)
     ASSERT_NO_FATAL_FAILURE(OpenAbout(&before, &caption));
     Shot open = m_session.Grab();
     Save(open, "about");
-    EXPECT_GE(caption.top, ScreenY(0)) << "the box's caption is not over the frame's client area";
+    // weston places it at random inside the work area, sway in the middle of the output.
+    EXPECT_GE(caption.top, FrameTop()) << "the box's caption is not over the frame";
     EXPECT_GT(caption.right - caption.left, 200) << "the box's caption is too narrow: not the About box";
     // The frame around the box is as it was: nothing was tiled beside it.
     for (const Probe& p : FrameProbes()) {
