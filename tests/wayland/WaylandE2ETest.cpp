@@ -249,7 +249,9 @@ TEST_P(WaylandE2E, AboutBoxFloatsOverTheFrameAndEscGivesTheKeysBack)
     // The frame around the box is as it was: nothing was tiled beside it.
     for (const Probe& p : FrameProbes()) {
         const int y = ScreenY(p.y);
-        if (p.x >= caption.left - 10 && p.x <= caption.right + 10 && y >= caption.top - 10 && y <= caption.bottom + 120)
+        const bool underBox = p.x >= caption.left - 10 && p.x <= caption.right + 10 &&
+            y >= caption.top - 10 && y <= caption.bottom + 120;
+        if (underBox)
             continue;
         EXPECT_EQ(RgbText(open.At(p.x, y)), RgbText(p.color)) << "at screen (" << p.x << ", " << y << ")";
     }

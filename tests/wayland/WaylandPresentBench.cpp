@@ -36,7 +36,10 @@ Result Summarise(std::vector<double> v)
     return Result {v[v.size() / 2], v[v.size() * 9 / 10]};
 }
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 // The backend's path: full-window presents of a freshly filled frame and presents of one
 // 200 x 150 rectangle, with the window maximized as kesta's frame is.
@@ -73,7 +76,8 @@ bool MeasureBackend(int rounds, Result* full, Result* part, std::string* size)
     const kesta::BackendRect rect {100, 100, 200, 150};
     for (int i = 0; i < rounds; ++i) {
         for (int y = 0; y < px.height; ++y)
-            std::fill_n(px.pixels + static_cast<long>(y) * px.pitch, px.width, 0x00204080u + static_cast<unsigned>(i));
+            std::fill_n(px.pixels + static_cast<long>(y) * px.pitch, px.width,
+                0x00204080u + static_cast<unsigned>(i));
         auto t0 = Clock::now();
         backend->Present(id, nullptr, 0);
         auto t1 = Clock::now();
@@ -95,7 +99,8 @@ bool MeasureStreaming(int width, int height, int rounds, Result* full, Result* p
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     bool ok = false;
-    SDL_Window* window = SDL_CreateWindow("kesta-wayland-present-bench", 0, 0, width, height, SDL_WINDOW_BORDERLESS);
+    SDL_Window* window =
+        SDL_CreateWindow("kesta-wayland-present-bench", 0, 0, width, height, SDL_WINDOW_BORDERLESS);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     SDL_Texture* texture = renderer
         ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height)
@@ -196,7 +201,8 @@ int main(int argc, char** argv)
                 unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
             Result full, part;
             std::string size;
-            std::string what = std::string("backend, window surface through ") + (*renderer ? renderer : "the backend's pick");
+            std::string what =
+                std::string("backend, window surface through ") + (*renderer ? renderer : "the backend's pick");
             if (MeasureBackend(rounds, &full, &part, &size))
                 Print(what.c_str(), size, full, part);
             else
@@ -207,7 +213,8 @@ int main(int argc, char** argv)
             if (*renderer)
                 SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
             Result full, part;
-            std::string what = std::string("own ") + (*renderer ? renderer : "default") + " renderer, streaming texture";
+            std::string what =
+                std::string("own ") + (*renderer ? renderer : "default") + " renderer, streaming texture";
             if (MeasureStreaming(width, height, rounds, &full, &part))
                 Print(what.c_str(), std::to_string(width) + "x" + std::to_string(height), full, part);
             else
