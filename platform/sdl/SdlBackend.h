@@ -5,9 +5,16 @@
 // Start reading at CreateSdlBackend (SdlBackend.cpp). Windows and presenting live there, the
 // translation of SDL events in SdlEvents.cpp, keys in SdlKeys.cpp, fonts and text in SdlText.cpp.
 //
-// What this backend keeps to, learnt from SDL 2.26 on X11:
+// What this backend keeps to, learnt from SDL 2.26 on X11 and on Wayland:
 // - Frame-buffer acceleration is off, so a window surface is a plain shared-memory image; the
 //   hidden OpenGL path SDL takes otherwise costs several times as much per present.
+// - Except on Wayland, where SDL 2.26 has no window surface but that OpenGL path: there the
+//   window surface is SDL's streaming texture, presented through OpenGL ES 2 (EGL on the
+//   Wayland surface; Mesa's software rasteriser where there is no GPU). Without a working
+//   OpenGL driver there is no way to show anything, and CreateWindow fails saying so.
+// - Wayland lets the compositor place windows and decide focus: MoveWindow and FocusWindow are
+//   requests it may ignore. The About box is a dialog of its frame there (a parent set once it
+//   is shown), so that compositors keep it over the frame.
 // - When the window surface is 0x00RRGGBB the framework draws straight into it; otherwise it draws
 //   into a shadow image that each present converts.
 // - SDL's mouse auto-capture stays on: a release outside the window still arrives, with a
@@ -73,6 +80,8 @@ private:
         BackendPixels pixels;
         bool direct = false;
         bool valid = false; // pixels match the window's current surface
+        int owner = 0;      // the window this one is modal for (SetModalFor), or 0
+        bool maximizeOnShow = false; // Wayland: maximized once shown (CreateWindow)
     };
     struct Font {
         std::string file;
@@ -94,6 +103,7 @@ private:
     bool m_ttfStarted = false;
     bool m_fontconfigStarted = false;
     bool m_noFontReported = false;
+    bool m_wayland = false; // SDL runs on its Wayland driver
 };
 
 // Drops the one X error that SDL's event wakeups cause when a window has just been destroyed

@@ -1,0 +1,344 @@
+// The real kesta on SDL's Wayland driver under real compositors: weston (with its panel, so that
+// the work area is smaller than the output) and sway (tiling; headless). Checked on exact pixels
+// of the compositor's output. The desktop draws in the frame's client coordinates, which start
+// below the menu bar at the frame's top, which is the work area's top.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/KestaSession.h"
+#include "tests/wayland/WaylandSession.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+// weston's panel along the top of the output; the maximized frame starts below it.
+constexpr int kWestonPanel = 32;
+// The cascade places of the first two windows.
+constexpr int kPlace1 = 110;
+constexpr int kPlace2 = 160;
+// The About box's caption.
+constexpr Rgb kCaption = MakeRgb(0, 0, 128);
+// The view's sunken edge, from the outside in: shadow and dark shadow on the left and top,
+// highlight and light on the right and bottom.
+constexpr Rgb kShadow = MakeRgb(128, 128, 128);
+constexpr Rgb kDarkShadow = MakeRgb(0, 0, 0);
+constexpr Rgb kLight = MakeRgb(192, 192, 192);
+constexpr Rgb kHighlight = MakeRgb(255, 255, 255);
+
+// Screen pixels, both ends included.
+struct Area {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool Empty() const { return right < left; }
+};
+
+// Where the About box's caption is on the screen; empty when it is not there.
+Area CaptionArea(const Shot& s)
+{
+    Area a {s.width, s.height, -1, -1};
+    for (int y = 0; y < s.height; y += 2)
+        for (int x = 0; x < s.width; x += 2)
+            if (s.At(x, y) == kCaption) {
+                a.left = std::min(a.left, x);
+                a.right = std::max(a.right, x);
+                a.top = std::min(a.top, y);
+                a.bottom = std::max(a.bottom, y);
+            }
+    return a;
+}
+
+std::string ParamName(const ::testing::TestParamInfo<Compositor>& param)
+{
+    return CompositorName(param.param);
+}
+
+class WaylandE2E : public ::testing::TestWithParam<Compositor> {
+protected:
+    void SetUp() override
+    {
+        std::string missing = WaylandSession::Missing(GetParam());
+        if (!missing.empty())
+            GTEST_SKIP() << "not installed: " << missing << " (scripts/deps.sh installs them)";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        m_folder = std::string(KESTA_WAYLAND_OUT) + "/" + name;
+        mkdir(m_folder.c_str(), 0755);
+        ASSERT_TRUE(m_session.Start(GetParam(), kWidth, kHeight, m_folder, Weston()))
+            << m_session.Error();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && m_kesta.Running())
+            Save(m_session.Grab(), "failure");
+    }
+
+    bool Weston() const { return GetParam() == Compositor::Weston; }
+    // The top of the work area: where the maximized frame and its menu bar start.
+    int FrameTop() const { return Weston() ? kWestonPanel : 0; }
+    // Frame-client coordinates to the screen's.
+    int ScreenY(int y) const { return FrameTop() + kMenuBarHeight + y; }
+
+    void Save(const Shot& shot, const std::string& label) const
+    {
+        shot.SavePng(m_folder + "/" + label + ".png");
+    }
+
+    // Waits until the screen satisfies the predicate, or kesta ends, or the time is up; on
+    // failure the last screenshot is saved as <label>.png and the message says where.
+    ::testing::AssertionResult WaitScreen(
+        const std::function<bool(const Shot&)>& pred, const std::string& label, Shot* last = nullptr)
+    {
+        bool ended = false;
+        Shot shot;
+        bool ok = m_session.WaitFor(
+                      [&](const Shot& s) {
+                          ended = !m_kesta.Running();
+                          return ended || pred(s);
+                      },
+                      10s, &shot) &&
+            pred(shot);
+        if (last)
+            *last = shot;
+        if (ok)
+            return ::testing::AssertionSuccess();
+        Save(shot, label);
+        return ::testing::AssertionFailure() << label << ": the screen did not show it within 10 s"
+                                             << (ended ? "; kesta has ended" : "") << "; see " << m_folder
+                                             << "/" << label << ".png and " << m_log;
+    }
+
+    // Frame-client probes, as the Xvfb group has them.
+    ::testing::AssertionResult WaitProbes(const std::vector<Probe>& probes, const std::string& label)
+    {
+        Shot last;
+        auto result = WaitScreen(
+            [&](const Shot& s) {
+                for (const Probe& p : probes)
+                    if (s.At(p.x, ScreenY(p.y)) != p.color)
+                        return false;
+                return true;
+            },
+            label, &last);
+        if (result)
+            return result;
+        std::ostringstream why;
+        for (const Probe& p : probes)
+            if (last.At(p.x, ScreenY(p.y)) != p.color)
+                why << " (" << p.x << ", " << p.y << ") is " << RgbText(last.At(p.x, ScreenY(p.y))) << " not "
+                    << RgbText(p.color) << ";";
+        return result << "; differing pixels (frame-client x, y):" << why.str();
+    }
+
+    // The maximized frame: its menu bar along the work area's top, the view's sunken edge along
+    // the output's left and bottom edges, its background inside.
+    std::vector<Probe> FrameProbes() const
+    {
+        const int bottom = kHeight - FrameTop() - kMenuBarHeight; // frame-client height
+        return {
+            {kWidth - 10, -kMenuBarHeight / 2, kMenuBarFace},
+            {kWidth / 2, -kMenuBarHeight, kMenuBarFace},
+            {0, bottom / 2, kShadow},
+            {1, bottom / 2, kDarkShadow},
+            {kWidth / 2, bottom / 2, kViewBackground},
+            {kWidth / 2, bottom - 3, kViewBackground},
+            {kWidth / 2, bottom - 2, kLight},
+            {kWidth / 2, bottom - 1, kHighlight},
+            {kWidth - 2, bottom / 2, kLight},
+            {kWidth - 1, bottom / 2, kHighlight},
+        };
+    }
+
+    // Starts kesta and waits for its maximized frame.
+    void StartKesta(int run = 0)
+    {
+        m_log = m_folder + "/kesta-" + std::to_string(run) + ".log";
+        unlink(m_log.c_str());
+        ASSERT_TRUE(m_session.Launch(m_kesta, {KESTA_EXE}, m_log));
+        ASSERT_TRUE(WaitProbes(FrameProbes(), "start"));
+    }
+
+    // Alt+A, and the About box floating over the frame; the picture before it is *before.
+    void OpenAbout(Shot* before, Area* caption)
+    {
+        *before = m_session.Grab();
+        ASSERT_TRUE(m_session.Key("alt+a"));
+        Shot open;
+        ASSERT_TRUE(WaitScreen([](const Shot& s) { return !CaptionArea(s).Empty(); }, "about-open", &open));
+        *caption = CaptionArea(open);
+    }
+
+    // Esc, and the frame's picture back where the box was.
+    void CloseAboutByEsc(const Shot& before, const Area& caption)
+    {
+        ASSERT_TRUE(m_session.Key("Escape"));
+        ASSERT_TRUE(WaitScreen(
+            [&](const Shot& s) {
+                for (int y = caption.top; y <= caption.bottom + 60; y += 5)
+                    for (int x = caption.left; x <= caption.right; x += 5)
+                        if (s.At(x, y) != before.At(x, y))
+                            return false;
+                return true;
+            },
+            "about-closed"));
+    }
+
+    // Alt+X, and kesta's end with status 0.
+    void ExitByAltX()
+    {
+        ASSERT_TRUE(m_session.Key("alt+x"));
+        std::optional<int> status = m_kesta.Wait(10s);
+        ASSERT_TRUE(status.has_value()) << "kesta did not end within 10 s after Alt+X; see " << m_log;
+        EXPECT_EQ(*status, 0) << "see " << m_log;
+    }
+
+    std::string m_folder;
+    std::string m_log;
+    WaylandSession m_session;
+    Child m_kesta;
+};
+
+TEST_P(WaylandE2E, StartsMaximizedToTheWorkAreaWithTheMenuBar)
+{
+    StartKesta();
+    Shot shot = m_session.Grab();
+    if (Weston()) {
+        // The panel stays free: the frame's first row is the work area's.
+        EXPECT_NE(RgbText(shot.At(kWidth / 2, FrameTop() - 1)), RgbText(kMenuBarFace));
+    }
+    // Nothing of a desktop yet: the view's background from edge to edge.
+    for (int x : {2, kWidth / 2, kWidth - 3})
+        EXPECT_EQ(RgbText(shot.At(x, ScreenY(kEdge))), RgbText(kViewBackground)) << "at x " << x;
+    ExitByAltX();
+}
+
+TEST_P(WaylandE2E, AltNCascadesTheNewWindows)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "first-window"));
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    std::vector<Probe> both = WindowProbes(kPlace2, kPlace2, kActiveTitle, kClient2);
+    both.push_back({kPlace1 + 2, kPlace1 + 2, kInactiveTitle});
+    both.push_back({kPlace1 + 2, kPlace1 + 24, kClient1});
+    ASSERT_TRUE(WaitProbes(both, "second-window"));
+    ExitByAltX();
+}
+
+// The box floats over the frame, which stays maximized (a tiling compositor does not make room
+// for it); Esc closes it and the keyboard is the frame's again: Alt+X ends kesta.
+TEST_P(WaylandE2E, AboutBoxFloatsOverTheFrameAndEscGivesTheKeysBack)
+{
+    StartKesta();
+    Shot before;
+    Area caption;
+    ASSERT_NO_FATAL_FAILURE(OpenAbout(&before, &caption));
+    Shot open = m_session.Grab();
+    Save(open, "about");
+    // weston places it at random inside the work area, sway in the middle of the output.
+    EXPECT_GE(caption.top, FrameTop()) << "the box's caption is not over the frame";
+    EXPECT_GT(caption.right - caption.left, 200) << "the box's caption is too narrow: not the About box";
+    // The frame around the box is as it was: nothing was tiled beside it.
+    for (const Probe& p : FrameProbes()) {
+        const int y = ScreenY(p.y);
+        const bool underBox = p.x >= caption.left - 10 && p.x <= caption.right + 10 &&
+            y >= caption.top - 10 && y <= caption.bottom + 120;
+        if (underBox)
+            continue;
+        EXPECT_EQ(RgbText(open.At(p.x, y)), RgbText(p.color)) << "at screen (" << p.x << ", " << y << ")";
+    }
+    if (Weston()) {
+        // Modal: a click on the frame leaves the box open, over it, and the keys with it.
+        const int x = caption.right + 40 < kWidth ? caption.right + 40 : caption.left - 40;
+        ASSERT_TRUE(m_session.MoveTo(x, kHeight - 40));
+        ASSERT_TRUE(m_session.Press());
+        ASSERT_TRUE(m_session.Release());
+        ASSERT_TRUE(m_session.MoveTo(kWidth - 1, kHeight - 1));
+        Shot clicked = m_session.Grab();
+        EXPECT_EQ(RgbText(clicked.At(caption.left + 20, caption.top)), RgbText(kCaption));
+    }
+    ASSERT_NO_FATAL_FAILURE(CloseAboutByEsc(before, caption));
+    ExitByAltX();
+}
+
+// The crash and the abort at exit came in some runs only: ten in a row, each through a window,
+// the About box, Esc, a click on the frame (weston) and Alt+X, all end with status 0.
+TEST_P(WaylandE2E, TenRunsInARowEndWithStatusZero)
+{
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_NO_FATAL_FAILURE(StartKesta(run));
+        ASSERT_TRUE(m_session.Key("alt+n"));
+        ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+        Shot before;
+        Area caption;
+        ASSERT_NO_FATAL_FAILURE(OpenAbout(&before, &caption));
+        ASSERT_NO_FATAL_FAILURE(CloseAboutByEsc(before, caption));
+        if (Weston()) {
+            ASSERT_TRUE(m_session.MoveTo(kWidth - 100, ScreenY(400)));
+            ASSERT_TRUE(m_session.Press());
+            ASSERT_TRUE(m_session.Release());
+        }
+        ASSERT_NO_FATAL_FAILURE(ExitByAltX());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandE2E, ::testing::Values(Compositor::Weston, Compositor::Sway),
+    ParamName);
+
+// Under weston only: the pointer (the headless sway has no pointer device), and a start that
+// cannot present (one compositor shows it as well as two).
+class WestonE2E : public WaylandE2E { };
+
+TEST_P(WestonE2E, TitleBarDragMovesTheWindow)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    // Press on the title bar (2 pixels right of and below the aim, as the view reports the pointer
+    // inside its edge), move in steps, release 120 right and 80 down.
+    const int x = kPlace1 + 60 + kEdge;
+    const int y = kPlace1 + 10 + kEdge;
+    ASSERT_TRUE(m_session.MoveTo(x, ScreenY(y)));
+    ASSERT_TRUE(m_session.Press());
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(m_session.MoveTo(x + 30 * step, ScreenY(y + 20 * step)));
+    ASSERT_TRUE(m_session.Release());
+    std::vector<Probe> moved = WindowProbes(kPlace1 + 120, kPlace1 + 80, kActiveTitle, kClient1);
+    moved.push_back({kPlace1 + 2, kPlace1 + 2, kViewBackground}); // the old place is bare
+    ASSERT_TRUE(WaitProbes(moved, "dragged"));
+    ExitByAltX();
+}
+
+// Without OpenGL (no EGL vendor library for libglvnd to load) SDL has no way to present on
+// Wayland: kesta says so and ends with status 1 instead of waiting for a frame that never comes.
+TEST_P(WestonE2E, WithoutOpenGLKestaSaysWhyAndEndsWithStatusOne)
+{
+    m_log = m_folder + "/kesta.log";
+    unlink(m_log.c_str());
+    ASSERT_TRUE(m_session.Launch(m_kesta, {KESTA_EXE}, m_log, {"__EGL_VENDOR_LIBRARY_FILENAMES=/dev/null"}));
+    std::optional<int> status = m_kesta.Wait(20s);
+    ASSERT_TRUE(status.has_value()) << "kesta is still running without a way to present; see " << m_log;
+    EXPECT_EQ(*status, 1);
+    std::ifstream in(m_log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_NE(log.find("kesta: cannot draw into a window on Wayland, where SDL presents through OpenGL only: "),
+        std::string::npos)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(WestonOnly, WestonE2E, ::testing::Values(Compositor::Weston),
+    ParamName);
+
+} // namespace
+} // namespace e2e

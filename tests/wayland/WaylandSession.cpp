@@ -1,0 +1,286 @@
+#include "tests/wayland/WaylandSession.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const char* CompositorName(Compositor c) { return c == Compositor::Weston ? "weston" : "sway"; }
+
+namespace {
+
+// Bounded waits on what the file system shows: a socket of the compositor, a screenshot.
+bool WaitForFile(const std::function<bool()>& there, Child& owner, std::chrono::milliseconds timeout)
+{
+    Clock::time_point end = Clock::now() + timeout;
+    while (Clock::now() < end) {
+        if (there())
+            return true;
+        if (!owner.Running())
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return there();
+}
+
+// A binary PPM (P6, 8 bits a channel) as grim writes it; an empty picture if it is not one.
+Shot ReadPpm(const std::string& path)
+{
+    Shot shot;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    if (!(in >> magic >> width >> height >> maxval) || magic != "P6" || maxval != 255 || width <= 0 ||
+        height <= 0 || width > 16384 || height > 16384)
+        return shot;
+    in.get(); // the one white-space byte before the pixels
+    std::vector<unsigned char> bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return shot;
+    shot.width = width;
+    shot.height = height;
+    shot.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (size_t i = 0; i < shot.pixels.size(); ++i)
+        shot.pixels[i] = MakeRgb(bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2]);
+    return shot;
+}
+
+// "alt+n" as wtype arguments: modifiers down, the key, modifiers up.
+std::vector<std::string> WtypeArgs(const std::string& keys)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(keys);
+    for (std::string part; std::getline(in, part, '+');)
+        parts.push_back(part);
+    // The lead-in lets SDL take the new keyboard's keymap before the first key arrives.
+    std::vector<std::string> args {"wtype", "-s", "300"};
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        args.insert(args.end(), {"-M", parts[i]});
+    if (!parts.empty())
+        args.insert(args.end(), {"-k", parts.back()});
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        args.insert(args.end(), {"-m", parts[i]});
+    return args;
+}
+
+} // namespace
+
+std::string WaylandSession::Missing(Compositor c)
+{
+    std::vector<std::string> tools = c == Compositor::Weston
+        ? std::vector<std::string> {"Xvfb", "weston", "xdotool"}
+        : std::vector<std::string> {"sway", "grim", "wtype", "swaymsg", "setpriv"};
+    std::string missing;
+    for (const std::string& tool : tools)
+        if (!HaveProgram(tool))
+            missing += (missing.empty() ? "" : ", ") + tool;
+    return missing;
+}
+
+WaylandSession::~WaylandSession()
+{
+    m_compositor.Kill();
+    if (!m_runtime.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_runtime, ignored);
+    }
+}
+
+std::vector<std::string> WaylandSession::AsUser(const std::vector<std::string>& argv) const
+{
+    if (!m_dropRoot)
+        return argv;
+    const passwd* nobody = getpwnam("nobody");
+    std::vector<std::string> out {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+        "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
+    out.insert(out.end(), argv.begin(), argv.end());
+    return out;
+}
+
+std::vector<std::string> WaylandSession::ClientEnv() const
+{
+    std::vector<std::string> env {"XDG_RUNTIME_DIR=" + m_runtime, "WAYLAND_DISPLAY=" + m_socket};
+    if (m_dropRoot)
+        env.push_back("HOME=" + m_runtime);
+    return env;
+}
+
+bool WaylandSession::Start(Compositor c, int width, int height, const std::string& folder, bool panel)
+{
+    m_kind = c;
+    m_folder = folder;
+    std::string runtime = "/tmp/kesta-wayland-XXXXXX";
+    if (!mkdtemp(runtime.data())) {
+        m_error = "mkdtemp failed";
+        return false;
+    }
+    m_runtime = runtime;
+    if (c == Compositor::Weston) {
+        if (!m_x.Start(width, height, folder)) {
+            m_error = m_x.Error();
+            return false;
+        }
+        const std::string ini = folder + "/weston.ini";
+        std::ofstream(ini) << "[core]\nidle-time=0\n[shell]\nlocking=false\npanel-position="
+                           << (panel ? "top" : "none")
+                           << "\nanimation=none\nstartup-animation=none\nclose-animation=none\n"
+                              "focus-animation=none\n";
+        m_socket = "kesta-weston";
+        if (!m_compositor.Start({"weston", "--backend=x11-backend.so", "--use-pixman", "--debug",
+                                    "--socket=" + m_socket, "--config=" + ini, "--width=" + std::to_string(width),
+                                    "--height=" + std::to_string(height)},
+                {"DISPLAY=" + m_x.DisplayName(), "XDG_RUNTIME_DIR=" + m_runtime}, folder + "/weston.log")) {
+            m_error = "cannot fork weston";
+            return false;
+        }
+        const std::string socket = m_runtime + "/" + m_socket;
+        if (!WaitForFile([&] { return access(socket.c_str(), F_OK) == 0; }, m_compositor, 20s)) {
+            m_error = "weston did not start; see " + folder + "/weston.log";
+            return false;
+        }
+        // The X11 seat moves weston's pointer by the X pointer's steps: the far corner and then the
+        // origin put it at the output's origin, after which X coordinates are output coordinates.
+        if (!m_x.Xdotool({"mousemove", std::to_string(width - 1), std::to_string(height - 1)}) ||
+            !m_x.Xdotool({"mousemove", "0", "0"})) {
+            m_error = "xdotool failed";
+            return false;
+        }
+        return true;
+    }
+    // sway will not run as root; the runtime folder then belongs to the user it runs as.
+    m_dropRoot = geteuid() == 0;
+    if (m_dropRoot) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody || chown(m_runtime.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+            m_error = "no user nobody to run sway as";
+            return false;
+        }
+    }
+    // Without borders: sway gives a tiled window its own title bar and border whatever the
+    // client asks, and the frame would then start below them.
+    const std::string config = m_runtime + "/sway.conf";
+    std::ofstream(config) << "output HEADLESS-1 mode " << width << "x" << height
+                          << "\ndefault_border none\ndefault_floating_border none\nxwayland disable\n";
+    std::vector<std::string> env = ClientEnv();
+    env.insert(env.end(), {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                              "WLR_HEADLESS_OUTPUTS=1"});
+    if (!m_compositor.Start(AsUser({"sway", "--config", config}), env, folder + "/sway.log")) {
+        m_error = "cannot fork sway";
+        return false;
+    }
+    // sway names its socket itself; in a folder of this test's own the first one is it.
+    auto found = [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(m_runtime, ec)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("wayland-", 0) == 0 && name.find(".lock") == std::string::npos) {
+                m_socket = name;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!WaitForFile(found, m_compositor, 20s)) {
+        m_error = "sway did not start; see " + folder + "/sway.log";
+        return false;
+    }
+    // The output is ready once grim can take a picture of it.
+    if (!WaitFor([](const Shot& s) { return s.width > 0; }, 20s)) {
+        m_error = "sway shows no output; see " + folder + "/sway.log and grim.log";
+        return false;
+    }
+    return true;
+}
+
+bool WaylandSession::Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath,
+    const std::vector<std::string>& extraEnv)
+{
+    std::vector<std::string> env = ClientEnv();
+    // Without a session bus SDL's start leaks inside libdbus, which the sanitizer build reports.
+    env.insert(env.end(), {"SDL_VIDEODRIVER=wayland", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    // The sanitizer build's leak check stays with the X11 and headless groups, which run the same
+    // framework: under SDL's Wayland driver the Wayland client library, Mesa's EGL (whose driver
+    // is unloaded by exit, so its stacks cannot be told apart) and SDL keep memory at exit.
+    env.insert(env.end(), {"LSAN_OPTIONS=detect_leaks=0"});
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<std::string> args = argv;
+    if (m_dropRoot && !args.empty() && args[0].find('/') != std::string::npos) {
+        // The build tree may lie where `nobody` cannot go (under /root): it runs a copy of the
+        // program from the runtime folder, which is its own.
+        const std::string copy = m_runtime + "/" + std::filesystem::path(args[0]).filename().string();
+        std::error_code ec;
+        if (!std::filesystem::exists(copy) &&
+            !std::filesystem::copy_file(args[0], copy, ec))
+            return false;
+        chmod(copy.c_str(), 0755);
+        args[0] = copy;
+    }
+    return child.Start(AsUser(args), env, logPath);
+}
+
+bool WaylandSession::Run(
+    const std::vector<std::string>& argv, const std::string& log, std::chrono::milliseconds timeout)
+{
+    Child tool;
+    if (!tool.Start(AsUser(argv), ClientEnv(), m_folder + "/" + log))
+        return false;
+    std::optional<int> status = tool.Wait(timeout);
+    return status && *status == 0;
+}
+
+Shot WaylandSession::Grab()
+{
+    if (m_kind == Compositor::Weston)
+        return m_x.Grab();
+    const std::string path = m_runtime + "/shot-" + std::to_string(m_shots++) + ".ppm";
+    Shot shot;
+    if (Run({"grim", "-t", "ppm", path}, "grim.log", 10s))
+        shot = ReadPpm(path);
+    unlink(path.c_str());
+    return shot;
+}
+
+bool WaylandSession::WaitFor(
+    const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout, Shot* last)
+{
+    Clock::time_point end = Clock::now() + timeout;
+    for (;;) {
+        Shot shot = Grab();
+        bool ok = shot.width > 0 && pred(shot);
+        if (ok || Clock::now() >= end) {
+            if (last)
+                *last = std::move(shot);
+            return ok;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+bool WaylandSession::Key(const std::string& keys)
+{
+    if (m_kind == Compositor::Weston)
+        return m_x.Xdotool({"key", keys});
+    return Run(WtypeArgs(keys), "wtype.log", 10s);
+}
+
+bool WaylandSession::MoveTo(int x, int y)
+{
+    return m_kind == Compositor::Weston && m_x.Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+}
+
+bool WaylandSession::Press() { return m_kind == Compositor::Weston && m_x.Xdotool({"mousedown", "1"}); }
+
+bool WaylandSession::Release() { return m_kind == Compositor::Weston && m_x.Xdotool({"mouseup", "1"}); }
+
+} // namespace e2e

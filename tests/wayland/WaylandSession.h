@@ -1,0 +1,81 @@
+#pragma once
+// The real kesta on a real Wayland compositor of the test's own, with the private runtime folder
+// (XDG_RUNTIME_DIR) and socket that only this test uses:
+// - weston with its X11 backend inside a private Xvfb: the X screen shows weston's output, so
+//   screenshots and input (keys and the pointer, through xdotool) go through the X server;
+// - sway, headless with its software renderer: screenshots through grim, keys through wtype (a
+//   virtual keyboard; the headless seat has no pointer). sway refuses to run as root, so a root
+//   test runs it and kesta as the unprivileged user `nobody`.
+// Coordinates are the screen's (the compositor's output) unless they say otherwise.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/XSession.h"
+
+namespace e2e {
+
+enum class Compositor { Weston, Sway };
+const char* CompositorName(Compositor c);
+// How GoogleTest names a compositor parameter.
+inline void PrintTo(Compositor c, std::ostream* os) { *os << CompositorName(c); }
+
+class WaylandSession {
+public:
+    WaylandSession() = default;
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+    ~WaylandSession();
+
+    // Empty when the compositor and its tools are installed; otherwise what is missing.
+    static std::string Missing(Compositor c);
+
+    // Starts the compositor with one output of this size and waits until a client can connect.
+    // weston shows its panel along the top when `panel` is set. Logs go to `folder`.
+    bool Start(Compositor c, int width, int height, const std::string& folder, bool panel = false);
+    const std::string& Error() const { return m_error; }
+    Compositor Kind() const { return m_kind; }
+
+    // Starts kesta (or any program) as a client of the compositor, on its Wayland driver, with
+    // extra environment entries "NAME=value".
+    bool Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath,
+        const std::vector<std::string>& extraEnv = {});
+
+    // What a client of the compositor needs in its environment: "NAME=value" entries.
+    std::vector<std::string> ClientEnvironment() const { return ClientEnv(); }
+
+    Shot Grab();
+    // Polls screenshots until the predicate holds; the last picture is left in *last.
+    bool WaitFor(const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout,
+        Shot* last = nullptr);
+
+    // Keys in xdotool's spelling: "alt+n", "Escape".
+    bool Key(const std::string& keys);
+    // The pointer (weston only).
+    bool MoveTo(int x, int y);
+    bool Press();
+    bool Release();
+
+private:
+    bool Run(const std::vector<std::string>& argv, const std::string& log, std::chrono::milliseconds timeout);
+    // The command line that runs argv as the compositor's user.
+    std::vector<std::string> AsUser(const std::vector<std::string>& argv) const;
+    std::vector<std::string> ClientEnv() const;
+
+    Compositor m_kind = Compositor::Weston;
+    XSession m_x; // weston's X server
+    Child m_compositor;
+    std::string m_folder;
+    std::string m_runtime; // the private XDG_RUNTIME_DIR
+    std::string m_socket;  // WAYLAND_DISPLAY, inside it
+    std::string m_error;
+    bool m_dropRoot = false;
+    int m_shots = 0;
+};
+
+} // namespace e2e
