@@ -6,7 +6,6 @@
 #include "app/EmulatorApp.h"
 #include "app/Resource.h"
 #include "platform/Backend.h"
-#include "platform/web/WebBackend.h"
 
 extern "C" void kesta_js_exited(int status);
 

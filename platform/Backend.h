@@ -4,8 +4,9 @@
 // The framework (platform/*.cpp) is the only caller. It owns all window behaviour: menu bar,
 // captions, edges, child windows, focus among them, modality, message queue, mouse-move
 // coalescing, double-click messages, paints. A backend only gives it plain top-level windows
-// with pixels, input events and text. Two implementations: platform/sdl/ (SDL2, the real one,
-// made by CreateSdlBackend) and platform/headless/ (tests drive it without a display).
+// with pixels, input events and text. Three implementations: platform/sdl/ (SDL2 on X11 and
+// Wayland, made by CreateSdlBackend), platform/web/ (canvases in a browser, made by
+// CreateWebBackend) and platform/headless/ (tests drive it without a display).
 //
 // Conventions for every operation:
 // - One thread: the framework calls everything from its message loop; nothing is re-entered.
@@ -185,5 +186,8 @@ public:
 // The SDL2 backend (platform/sdl/). Returns null, after writing the reason to stderr, when SDL's
 // video subsystem cannot start (no display).
 std::unique_ptr<IBackend> CreateSdlBackend();
+// The browser backend (platform/web/, Emscripten builds only). Returns null, after writing the
+// reason to stderr, when the page cannot host it.
+std::unique_ptr<IBackend> CreateWebBackend();
 
 } // namespace kesta

@@ -130,10 +130,6 @@ private:
     int m_lastPressY = 0;
 };
 
-// Makes the browser backend; null, after writing the reason to stderr, when the page cannot
-// host it.
-std::unique_ptr<IBackend> CreateWebBackend();
-
 // Key translation (WebEvents.cpp): the virtual-key code of a browser key, 0 for keys the
 // framework lacks; and whether a code (KeyboardEvent.code) is one of the keys of `key`.
 int VirtualKeyFromBrowser(const char* key, const char* code);
