@@ -69,6 +69,7 @@ struct WindowRecord {
     bool erase = false;                 // erase the invalid area at the start of the paint
     bool isDialog = false;
     bool presentPending = false;        // top-level: drawn into since the last present
+    CDamage damage;                     // top-level: what of `pixels` that drawing covered
     bool destroying = false;
     std::unique_ptr<afx::MenuBarState> menuBar;
     std::unique_ptr<afx::ControlState> control;
@@ -165,6 +166,13 @@ void UpdateNow(HWND h);
 void PaintNonClient(HWND h);
 void PaintCloseBoxPushed(HWND top, bool pushed);
 void PresentPending();
+// `area` (top-level pixel coordinates) of the top-level was drawn on, by `by` or by the window
+// system itself (null): it is presented with the next PresentPending, and the other device
+// contexts on those pixels learn that their pixels changed under them.
+void MarkDrawn(HWND top, const CRect& area, const CPixelTarget* by = nullptr);
+// The top-level's pixels may all be new (resized, exposed): its next present, whatever causes
+// it, shows all of them.
+void MarkAllDrawn(HWND top);
 void RefreshTargets(HWND top);  // the top-level's pixels moved or resized
 
 // --- Input and the queue (UserInput.cpp) ---

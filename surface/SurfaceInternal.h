@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "surface/Damage.h"
 #include "surface/Gdi.h"
 
 struct CPixelTarget;
@@ -113,7 +114,13 @@ struct Image : Object {
     void Flush();
     Box deferred; // empty when no fill is held back
     std::uint32_t deferredPixel = 0;
+
+    // Every box written (clipped to the image) since the last ClearDamage: a few rectangles
+    // that cover them, so that a copy of the picture elsewhere can be brought up to date.
+    CDamage damage;
 };
+
+inline CDamageRect DamageOf(const Box& box) { return CDamageRect{box.x0, box.y0, box.x1, box.y1}; }
 
 struct DeviceContext {
     CPixelTarget* target = nullptr; // a target surface draws here; a memory surface into `image`
@@ -138,6 +145,8 @@ struct DeviceContext {
     // false when the image cannot store it.
     bool PrepareWrite(const Box& box, Plane* plane);
     void CountWrite();
+    // Notes `box`, clipped already, as written.
+    void Damage(const Box& box);
 };
 
 // Raster routines over a plane. Boxes and segments are clipped to the plane's bounds here.
