@@ -177,4 +177,6 @@ void CDesktop::Present()
     m_presented = m_presentedStamp.where != nullptr;
     m_presentedWidth = width;
     m_presentedHeight = height;
+    if (m_presentObserver)
+        m_presentObserver();
 }

@@ -7,7 +7,9 @@
 // Windows call HandleEvent(EV_PAINT) back while a delivery is under way; that nested call shares
 // m_state and m_current with the outer one.
 
+#include <functional>
 #include <list>
+#include <utility>
 
 #include "surface/DC.h"
 #include "window/Events.h"
@@ -39,6 +41,8 @@ public:
     // Tests: presentations copy the whole back buffer every time when false (the picture they
     // leave on the screen is the same either way).
     void SetPresentDamage(bool damageOnly) { m_presentDamage = damageOnly; }
+    // Tests: called at the end of every presentation.
+    void ObservePresents(std::function<void()> observer) { m_presentObserver = std::move(observer); }
 
 private:
     void AddWindow();
@@ -61,4 +65,5 @@ private:
     CSurfaceStamp m_presentedStamp;
     int m_presentedWidth = 0;
     int m_presentedHeight = 0;
+    std::function<void()> m_presentObserver;
 };
