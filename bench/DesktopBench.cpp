@@ -36,17 +36,48 @@ DesktopRig& SharedRig(Layout layout, int windows)
 
 // --- Full repaint --------------------------------------------------------------------------
 
+// The least a repaint can cost: clear the screen-sized buffer, write every window's area once,
+// copy the buffer to the screen.
+class RepaintLimitWork {
+public:
+    explicit RepaintLimitWork(DesktopRig& rig) : m_back(kScreenWidth, kScreenHeight), m_screen(kScreenWidth, kScreenHeight)
+    {
+        for (const CWindowController* controller : rig.Desktop().Windows()) {
+            const CEmulatedWindow& w = *controller->m_pWindow;
+            m_areas.push_back({std::clamp(w.m_x, 0, kScreenWidth), std::clamp(w.m_y, 0, kScreenHeight),
+                               std::clamp(w.m_x + w.m_width, 0, kScreenWidth),
+                               std::clamp(w.m_y + w.m_titleHeight + w.m_height, 0, kScreenHeight)});
+        }
+    }
+    void Run()
+    {
+        std::memset(m_back.Row(0), 0xFF, m_back.Bytes());
+        for (auto it = m_areas.rbegin(); it != m_areas.rend(); ++it) {
+            for (int y = it->y0; y < it->y1; ++y) {
+                std::memset(m_back.Row(y) + it->x0, 0x40, static_cast<std::size_t>(it->x1 - it->x0) * 4);
+            }
+        }
+        std::memcpy(m_screen.Row(0), m_back.Row(0), m_back.Bytes());
+    }
+
+private:
+    struct Area {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Area> m_areas;
+    Pixels m_back;
+    Pixels m_screen;
+};
+
+// Timed in turn with its limit on the same layout.
 void RepaintAll(benchmark::State& state)
 {
     DesktopRig& rig = SharedRig(Layout::Made, static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        rig.Send(EV_PAINT, 0, 0);
-        benchmark::ClobberMemory();
-    }
+    RepaintLimitWork limit(rig);
+    RunPaired(
+        state, "limit_ns", [&] { rig.Send(EV_PAINT, 0, 0); }, [&] { limit.Run(); });
 }
 
-// The least a repaint can cost: clear the screen-sized buffer, write every window's area once,
-// copy the buffer to the screen.
 void RepaintLimit(benchmark::State& state)
 {
     DesktopRig& rig = SharedRig(Layout::Made, static_cast<int>(state.range(0)));
@@ -225,7 +256,7 @@ void PressWalk(benchmark::State& state)
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("BM_RepaintAll", RepaintAll)->Arg(1)->Arg(10)->Arg(100);
+    benchmark::RegisterBenchmark("BM_RepaintAll", RepaintAll)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
     benchmark::RegisterBenchmark("BM_RepaintLimit", RepaintLimit)->Arg(1)->Arg(10)->Arg(100);
     for (const ScreenSize size : kDragSizes) {
         const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);

@@ -30,11 +30,12 @@ std::vector<Comparison> Comparisons()
     }
     for (const char* size : {"1920x1080", "215x187"}) {
         const std::string s = size;
-        list.push_back({"BM_BitBlt/" + s, "BM_Memcpy/" + s, 1.10});
-        list.push_back({"BM_BitBlt/" + s, "BM_PixmanBlt/" + s, 1.00});
+        list.push_back({"BM_BitBlt/" + s, "BM_Memcpy/" + s + " (paired)", 1.10, "BM_BitBlt/" + s + ":memcpy_ns"});
+        list.push_back({"BM_BitBlt/" + s, "BM_PixmanBlt/" + s + " (paired)", 1.00, "BM_BitBlt/" + s + ":pixman_ns"});
     }
     for (const char* n : {"1", "10", "100"}) {
-        list.push_back({std::string("BM_RepaintAll/") + n, std::string("BM_RepaintLimit/") + n, 1.25});
+        list.push_back({std::string("BM_RepaintAll/") + n, std::string("BM_RepaintLimit/") + n + " (paired)", 1.25,
+                        std::string("BM_RepaintAll/") + n + ":limit_ns"});
     }
     for (const char* size : {"1920x1080", "3840x2160", "7680x4320"}) {
         const std::string s = size;

@@ -84,6 +84,8 @@ public:
     std::uint32_t ScreenPixel(int window, int x, int y) const;
     // A pixel drawn but maybe not yet presented.
     std::uint32_t DrawnPixel(int window, int x, int y) const;
+    // Whether everything drawn into the window has been presented (false for an unknown id).
+    bool ScreenShowsDrawn(int window) const;
     std::size_t PendingEvents() const { return m_events.size(); }
 
 private:
