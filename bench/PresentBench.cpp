@@ -117,6 +117,8 @@ void PresentSDL(benchmark::State& state, ScreenSize size)
         state.SkipWithError(presenter.error.c_str());
         return;
     }
+    // On top of every other window, or the X server would skip the pixels they cover.
+    TheDisplay().backend->FocusWindow(presenter.window);
     for (auto _ : state) {
         TheDisplay().backend->Present(presenter.window, nullptr, 0);
     }

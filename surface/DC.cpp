@@ -45,9 +45,9 @@ Plane DeviceContext::View() const
     return plane;
 }
 
-bool DeviceContext::PrepareWrite(const Box& box, Plane* plane)
+bool DeviceContext::PrepareWrite(const Box& box, Plane* plane, bool overwritten)
 {
-    if (target == nullptr && image != nullptr && !image->Reserve(box)) {
+    if (target == nullptr && image != nullptr && !image->Reserve(box, overwritten)) {
         return false;
     }
     *plane = View();
@@ -316,8 +316,9 @@ bool CopyBlock(DeviceContext& dc, DeviceContext& src, std::int64_t x, std::int64
     const Box stored = src.View().stored;
     const Box fed = kesta::gdi::Intersect(
         dst, Box{stored.x0 - offX, stored.y0 - offY, stored.x1 - offX, stored.y1 - offY});
+    // The copy writes every pixel of `dst`, which holds `fed`: fresh storage needs no zeroing.
     Plane to;
-    if (!dc.PrepareWrite(fed, &to)) {
+    if (!dc.PrepareWrite(fed, &to, true)) {
         return false;
     }
     kesta::gdi::CopyBox(to, dst, src.View(), dst.x0 + offX, dst.y0 + offY);

@@ -103,8 +103,9 @@ struct Image : Object {
     std::unique_ptr<std::uint32_t[], FreeDeleter> data;
 
     // Grows the storage to cover `box` (inside the image); false when that exceeds the budget
-    // or memory runs out, and the image is left as it was.
-    bool Reserve(const Box& box);
+    // or memory runs out, and the image is left as it was. With `overwritten` the caller writes
+    // every pixel of `box` at once, so first storage for exactly that box is not zeroed.
+    bool Reserve(const Box& box, bool overwritten = false);
     Plane View(); // writes a deferred fill first
 
     // Solid fills are held back one step: a fill inside the one held back writes only the part
@@ -143,7 +144,8 @@ struct DeviceContext {
     Plane View() const;
     // Makes `box` (clipped to the surface) writable and returns the plane to write it through;
     // false when the image cannot store it.
-    bool PrepareWrite(const Box& box, Plane* plane);
+    // `overwritten` as for Image::Reserve.
+    bool PrepareWrite(const Box& box, Plane* plane, bool overwritten = false);
     void CountWrite();
     // Notes `box`, clipped already, as written.
     void Damage(const Box& box);
