@@ -9,7 +9,6 @@
 #include <string>
 
 #include "bench/Display.h"
-#include "bench/Paired.h"
 #include "desktop/Desktop.h"
 #include "platform/Afx.h"
 #include "platform/Backend.h"
@@ -110,6 +109,22 @@ Presenter& PresenterOf(ScreenSize size)
     return *p;
 }
 
+// The floor of a drag step's present: one block of a drag step's size (215 x 187), which is
+// mostly the round trip to the X server.
+void PresentRectSDL(benchmark::State& state, ScreenSize size)
+{
+    Presenter& presenter = PresenterOf(size);
+    if (!presenter.error.empty()) {
+        state.SkipWithError(presenter.error.c_str());
+        return;
+    }
+    TheDisplay().backend->FocusWindow(presenter.window);
+    const BackendRect block{400, 300, 215, 187};
+    for (auto _ : state) {
+        TheDisplay().backend->Present(presenter.window, &block, 1);
+    }
+}
+
 void PresentSDL(benchmark::State& state, ScreenSize size)
 {
     Presenter& presenter = PresenterOf(size);
@@ -187,7 +202,6 @@ public:
         m_desktop->HandleEvent(event);
     }
     CDesktop& Desktop() { return *m_desktop; }
-    int Window() const { return m_window.m_hWnd->backendId; }
 
     std::string error;
 
@@ -199,7 +213,8 @@ private:
 };
 
 // One pointer move of a title-bar drag of a 200 x 150 window and the framework's present of
-// what it drew, beside a whole-window present of the same window.
+// what it drew. Its reference, the whole-window present, runs as a benchmark of its own: timed
+// in turn within one iteration, the X server's work on a whole frame spills into the next step.
 void DragStepSDL(benchmark::State& state, ScreenSize size)
 {
     FrameworkDesktop rig(size);
@@ -215,23 +230,20 @@ void DragStepSDL(benchmark::State& state, ScreenSize size)
         state.SkipWithError("the press did not start a move");
         return;
     }
-    IBackend& backend = *TheDisplay().backend;
     int step = 0;
-    RunPaired(
-        state, "present_ns",
-        [&] {
-            ++step;
-            rig.Send(EV_MOUSEMOVE, grabX + step % 97, grabY + step % 61);
-            afx::PresentPending();
-        },
-        [&] { backend.Present(rig.Window(), nullptr, 0); });
+    for (auto _ : state) {
+        ++step;
+        rig.Send(EV_MOUSEMOVE, grabX + step % 97, grabY + step % 61);
+        afx::PresentPending();
+    }
     rig.Send(EV_LBUTTONUP, grabX, grabY);
 }
 
 const bool kRegistered = [] {
     for (const ScreenSize size : kSizes) {
         benchmark::RegisterBenchmark(Named("BM_PresentSDL", size).c_str(), PresentSDL, size)->UseRealTime();
-        benchmark::RegisterBenchmark(Named("BM_DragStepSDL", size).c_str(), DragStepSDL, size)->UseManualTime();
+        benchmark::RegisterBenchmark(Named("BM_PresentRectSDL", size).c_str(), PresentRectSDL, size)->UseRealTime();
+        benchmark::RegisterBenchmark(Named("BM_DragStepSDL", size).c_str(), DragStepSDL, size)->UseRealTime();
     }
     return true;
 }();

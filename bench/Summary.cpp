@@ -46,8 +46,8 @@ std::vector<Comparison> Comparisons()
                     "BM_DragStepLarge/1920x1080:limit_ns"});
     for (const char* size : {"1920x1080", "3840x2160"}) {
         const std::string s = size;
-        list.push_back({"BM_DragStepSDL/" + s, "BM_PresentSDL/" + s + " (paired)", s == "1920x1080" ? 0.15 : 0.05,
-                        "BM_DragStepSDL/" + s + ":present_ns"});
+        list.push_back({"BM_DragStepSDL/" + s, "BM_PresentSDL/" + s, s == "1920x1080" ? 0.15 : 0.05});
+        list.push_back({"BM_DragStepSDL/" + s, "BM_PresentRectSDL/" + s, 0});
     }
     list.push_back({"BM_ShellMoves", "BM_Memcpy/1920x1080", 0});
     // A present that costs several full-frame copies would be on a slow path.
