@@ -306,9 +306,11 @@ void PresentPending()
                     rects[count++] = kesta::BackendRect{}; // an empty rectangle: nothing to show
                 s.backend->Present(w->backendId, rects, count);
             }
+            w->damage.Clear();
         }
+        // A resize or an expose that drew nothing yet keeps its whole-window damage for the
+        // present that follows the drawing.
         w->presentPending = false;
-        w->damage.Clear();
     }
 }
 

@@ -95,9 +95,11 @@ void HeadlessBackend::Present(int window, const BackendRect* rects, int count)
     Window& w = it->second;
     ++w.presents;
     if (count <= 0 || rects == nullptr) {
+        w.presentLog.emplace_back();
         w.screen = w.pixels;
         return;
     }
+    w.presentLog.emplace_back(rects, rects + count);
     for (int i = 0; i < count; ++i) {
         const int x0 = std::max(0, rects[i].x);
         const int y0 = std::max(0, rects[i].y);
@@ -383,6 +385,15 @@ std::uint32_t HeadlessBackend::ScreenPixel(int window, int x, int y) const
     if (it == m_windows.end() || x < 0 || y < 0 || x >= it->second.rect.width || y >= it->second.rect.height)
         return 0xFFFFFFFFu;
     return it->second.screen[static_cast<std::size_t>(y) * static_cast<std::size_t>(it->second.rect.width) + static_cast<std::size_t>(x)];
+}
+
+std::vector<std::vector<BackendRect>> HeadlessBackend::TakePresents(int window)
+{
+    auto it = m_windows.find(window);
+    std::vector<std::vector<BackendRect>> out;
+    if (it != m_windows.end())
+        out.swap(it->second.presentLog);
+    return out;
 }
 
 bool HeadlessBackend::ScreenShowsDrawn(int window) const
