@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/DesktopRig.h"
+#include "bench/Paired.h"
 #include "bench/Surfaces.h"
 
 namespace kesta::bench {
@@ -35,17 +36,48 @@ DesktopRig& SharedRig(Layout layout, int windows)
 
 // --- Full repaint --------------------------------------------------------------------------
 
+// The least a repaint can cost: clear the screen-sized buffer, write every window's area once,
+// copy the buffer to the screen.
+class RepaintLimitWork {
+public:
+    explicit RepaintLimitWork(DesktopRig& rig) : m_back(kScreenWidth, kScreenHeight), m_screen(kScreenWidth, kScreenHeight)
+    {
+        for (const CWindowController* controller : rig.Desktop().Windows()) {
+            const CEmulatedWindow& w = *controller->m_pWindow;
+            m_areas.push_back({std::clamp(w.m_x, 0, kScreenWidth), std::clamp(w.m_y, 0, kScreenHeight),
+                               std::clamp(w.m_x + w.m_width, 0, kScreenWidth),
+                               std::clamp(w.m_y + w.m_titleHeight + w.m_height, 0, kScreenHeight)});
+        }
+    }
+    void Run()
+    {
+        std::memset(m_back.Row(0), 0xFF, m_back.Bytes());
+        for (auto it = m_areas.rbegin(); it != m_areas.rend(); ++it) {
+            for (int y = it->y0; y < it->y1; ++y) {
+                std::memset(m_back.Row(y) + it->x0, 0x40, static_cast<std::size_t>(it->x1 - it->x0) * 4);
+            }
+        }
+        std::memcpy(m_screen.Row(0), m_back.Row(0), m_back.Bytes());
+    }
+
+private:
+    struct Area {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Area> m_areas;
+    Pixels m_back;
+    Pixels m_screen;
+};
+
+// Timed in turn with its limit on the same layout.
 void RepaintAll(benchmark::State& state)
 {
     DesktopRig& rig = SharedRig(Layout::Made, static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        rig.Send(EV_PAINT, 0, 0);
-        benchmark::ClobberMemory();
-    }
+    RepaintLimitWork limit(rig);
+    RunPaired(
+        state, "limit_ns", [&] { rig.Send(EV_PAINT, 0, 0); }, [&] { limit.Run(); });
 }
 
-// The least a repaint can cost: clear the screen-sized buffer, write every window's area once,
-// copy the buffer to the screen.
 void RepaintLimit(benchmark::State& state)
 {
     DesktopRig& rig = SharedRig(Layout::Made, static_cast<int>(state.range(0)));
@@ -75,26 +107,90 @@ void RepaintLimit(benchmark::State& state)
 
 // --- Drag ----------------------------------------------------------------------------------
 
-// Pointer moves while the top window's title bar is held: restore, save, dashed outline, present.
-void DragStep(benchmark::State& state)
+struct ScreenSize {
+    int width;
+    int height;
+};
+constexpr ScreenSize kDragSizes[] = {{1920, 1080}, {3840, 2160}, {7680, 4320}};
+
+// The least a drag step can cost: memcpy of what it must move. The saved block goes back to
+// the old place and the block at the new place is saved (two copies of the saved size), and the
+// rectangles the step damaged go from the back buffer to the screen.
+class DragLimit {
+public:
+    DragLimit(int width, int height, int saveWidth, int saveHeight)
+        : m_back(width, height), m_screen(width, height), m_saved(saveWidth, saveHeight)
+    {
+    }
+
+    void Run(int oldX, int oldY, int newX, int newY, const CDamage& damage)
+    {
+        Copy(m_back, oldX, oldY, m_saved, 0, 0, m_saved.width, m_saved.height);
+        Copy(m_saved, 0, 0, m_back, newX, newY, m_saved.width, m_saved.height);
+        for (int i = 0; i < damage.Count(); ++i) {
+            const CDamageRect& r = damage[i];
+            Copy(m_screen, static_cast<int>(r.x0), static_cast<int>(r.y0), m_back, static_cast<int>(r.x0),
+                 static_cast<int>(r.y0), static_cast<int>(r.x1 - r.x0), static_cast<int>(r.y1 - r.y0));
+        }
+    }
+
+private:
+    // A w x h block, clipped to both buffers the way the surface clips it.
+    static void Copy(Pixels& to, int tx, int ty, Pixels& from, int fx, int fy, int w, int h)
+    {
+        const int x0 = std::max({0, tx, tx - fx}), y0 = std::max({0, ty, ty - fy});
+        const int x1 = std::min({to.width, tx + w, tx - fx + from.width});
+        const int y1 = std::min({to.height, ty + h, ty - fy + from.height});
+        for (int y = y0; y < y1; ++y) {
+            std::memcpy(to.Row(y) + x0, from.Row(y - ty + fy) + (x0 - tx + fx), static_cast<std::size_t>(x1 - x0) * 4);
+        }
+    }
+
+    Pixels m_back;
+    Pixels m_screen;
+    Pixels m_saved;
+};
+
+// Pointer moves while the top window's title bar is held: restore, save, dashed outline, present,
+// on a screen of the given size, beside the memcpy of what the step moves. With `large` the
+// window nearly fills the screen, so the step moves about three screens' worth of pixels.
+void DragStep(benchmark::State& state, ScreenSize size, bool large)
 {
-    DesktopRig rig(3);
-    const CEmulatedWindow& top = *rig.Desktop().Windows().front()->m_pWindow;
+    DesktopRig rig(3, size.width, size.height);
+    CEmulatedWindow& top = *rig.Desktop().Windows().front()->m_pWindow;
+    if (large) {
+        top.m_x = 20;
+        top.m_y = 20;
+        top.m_width = size.width - 60;
+        top.m_height = size.height - 60 - top.m_titleHeight;
+        rig.Send(EV_PAINT, 0, 0);
+    }
     const int grabX = top.m_x + 50, grabY = top.m_y + 10;
     rig.Send(EV_LBUTTONDOWN, grabX, grabY);
     if (top.m_state != WST_MOVING) {
         state.SkipWithError("the press did not start a move");
         return;
     }
+    DragLimit limit(size.width, size.height, top.m_width + 15, top.m_titleHeight + top.m_height + 15);
     int step = 0;
-    for (auto _ : state) {
-        ++step;
-        rig.Send(EV_MOUSEMOVE, grabX + step % 97, grabY + step % 61);
-        benchmark::ClobberMemory();
-    }
+    int oldX = top.m_x - 2, oldY = top.m_y - 2, newX = oldX, newY = oldY;
+    CDamage damage;
+    RunPaired(
+        state, "limit_ns",
+        [&] {
+            ++step;
+            rig.Target().damage.Clear();
+            const int dx = step % 97, dy = step % 61;
+            rig.Send(EV_MOUSEMOVE, grabX + dx, grabY + dy);
+            oldX = newX;
+            oldY = newY;
+            newX = top.m_x - 2 + dx;
+            newY = top.m_y - 2 + dy;
+            damage = rig.Target().damage;
+        },
+        [&] { limit.Run(oldX, oldY, newX, newY, damage); });
     rig.Send(EV_LBUTTONUP, grabX, grabY);
 }
-
 // --- Press walk ----------------------------------------------------------------------------
 
 // Lines the windows up by stack position, bottom at the left, each one further right than the
@@ -160,9 +256,13 @@ void PressWalk(benchmark::State& state)
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("BM_RepaintAll", RepaintAll)->Arg(1)->Arg(10)->Arg(100);
+    benchmark::RegisterBenchmark("BM_RepaintAll", RepaintAll)->Arg(1)->Arg(10)->Arg(100)->UseManualTime();
     benchmark::RegisterBenchmark("BM_RepaintLimit", RepaintLimit)->Arg(1)->Arg(10)->Arg(100);
-    benchmark::RegisterBenchmark("BM_DragStep", DragStep);
+    for (const ScreenSize size : kDragSizes) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        benchmark::RegisterBenchmark(("BM_DragStep/" + name).c_str(), DragStep, size, false)->UseManualTime();
+    }
+    benchmark::RegisterBenchmark("BM_DragStepLarge/1920x1080", DragStep, kDragSizes[0], true)->UseManualTime();
     benchmark::RegisterBenchmark("BM_PressWalk", PressWalk)->Arg(10)->Arg(100)->Arg(1000);
     return true;
 }();

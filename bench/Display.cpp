@@ -50,7 +50,7 @@ public:
             }
             const std::string fd = std::to_string(fds[1]);
             // -noreset: a server that resets when its last client leaves refuses the next one for a while.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "3840x2160x24", "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }

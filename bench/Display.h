@@ -1,5 +1,5 @@
 #pragma once
-// A display for the benchmarks that need one: the one in DISPLAY, or else an Xvfb of 1920 x 1080
+// A display for the benchmarks that need one: the one in DISPLAY, or else an Xvfb of 3840 x 2160
 // started for this process and ended with it.
 
 #include <string>

@@ -1,27 +1,45 @@
-// The present path of the running program: one full 1920 x 1080 frame put on screen through the
-// SDL backend, timed by real time since the X server does its share in its own process.
+// The present path of the running program through the SDL backend, timed by real time since
+// the X server does its share in its own process: a whole window put on screen, and one step of
+// a title-bar drag through the framework, which presents only the rectangles the step drew.
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "bench/Display.h"
+#include "desktop/Desktop.h"
+#include "platform/Afx.h"
 #include "platform/Backend.h"
+#include "platform/Resources.h"
+#include "platform/user/Paint.h"
+#include "window/EmulatedWindow.h"
+#include "window/Events.h"
+#include "window/WindowController.h"
 
 namespace kesta::bench {
 namespace {
 
-// The backend and its full-screen window, made once: every repetition then finds the same
-// display and the same window, or the same reason why there is none. It is destroyed before the
-// Xvfb that EnsureDisplay may start, which was made before it.
-struct Presenter {
+struct ScreenSize {
+    int width;
+    int height;
+};
+constexpr ScreenSize kSizes[] = {{1920, 1080}, {3840, 2160}};
+
+std::string Named(const char* base, ScreenSize size)
+{
+    return std::string(base) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// The backend, made once: every repetition then finds the same display, or the same reason why
+// there is none. It is destroyed before the Xvfb that EnsureDisplay may start, which was made
+// before it.
+struct Display {
     std::unique_ptr<IBackend> backend;
-    int window = 0;
-    BackendPixels pixels;
     std::string error;
 
-    Presenter()
+    Display()
     {
         std::string why;
         if (!EnsureDisplay(&why)) {
@@ -31,19 +49,46 @@ struct Presenter {
         backend = CreateSdlBackend();
         if (!backend) {
             error = "the SDL backend cannot open its video subsystem";
+        }
+    }
+
+    void Drain()
+    {
+        BackendEvent event;
+        while (backend->PollEvent(&event)) {
+        }
+    }
+};
+
+Display& TheDisplay()
+{
+    static Display display;
+    return display;
+}
+
+// A shown window of the given size at the screen's corner, filled with a pattern.
+struct Presenter {
+    int window = 0;
+    BackendPixels pixels;
+    std::string error;
+
+    explicit Presenter(ScreenSize size)
+    {
+        Display& display = TheDisplay();
+        if (!display.error.empty()) {
+            error = display.error;
             return;
         }
         BackendWindowSpec spec;
         spec.title = "kesta-bench";
-        spec.rect = BackendRect{0, 0, 1920, 1080};
-        window = backend->CreateWindow(spec);
-        backend->ShowWindow(window, true);
-        BackendEvent event;
-        while (backend->PollEvent(&event)) {
-        }
-        pixels = backend->GetWindowPixels(window);
-        if (pixels.pixels == nullptr || pixels.width < 1920 || pixels.height < 1080) {
-            error = "the SDL window has no 1920 x 1080 pixels (is the display smaller?)";
+        spec.rect = BackendRect{0, 0, size.width, size.height};
+        window = display.backend->CreateWindow(spec);
+        display.backend->ShowWindow(window, true);
+        display.Drain();
+        pixels = display.backend->GetWindowPixels(window);
+        if (pixels.pixels == nullptr || pixels.width < size.width || pixels.height < size.height) {
+            error = "the SDL window has no " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                    " pixels (is the display smaller?)";
             return;
         }
         for (int y = 0; y < pixels.height; ++y) {
@@ -52,32 +97,154 @@ struct Presenter {
             }
         }
     }
-    ~Presenter()
-    {
-        if (backend && window != 0) {
-            backend->DestroyWindow(window);
-        }
-    }
-    Presenter(const Presenter&) = delete;
-    Presenter& operator=(const Presenter&) = delete;
 };
 
-void PresentSDL(benchmark::State& state)
+Presenter& PresenterOf(ScreenSize size)
 {
-    static Presenter presenter;
+    static std::map<int, std::unique_ptr<Presenter>> presenters;
+    auto& p = presenters[size.width];
+    if (!p) {
+        p = std::make_unique<Presenter>(size);
+    }
+    return *p;
+}
+
+// The floor of a drag step's present: one block of a drag step's size (215 x 187), which is
+// mostly the round trip to the X server.
+void PresentRectSDL(benchmark::State& state, ScreenSize size)
+{
+    Presenter& presenter = PresenterOf(size);
     if (!presenter.error.empty()) {
         state.SkipWithError(presenter.error.c_str());
         return;
     }
+    TheDisplay().backend->FocusWindow(presenter.window);
+    const BackendRect block{400, 300, 215, 187};
     for (auto _ : state) {
-        presenter.backend->Present(presenter.window, nullptr, 0);
+        TheDisplay().backend->Present(presenter.window, &block, 1);
+    }
+}
+
+void PresentSDL(benchmark::State& state, ScreenSize size)
+{
+    Presenter& presenter = PresenterOf(size);
+    if (!presenter.error.empty()) {
+        state.SkipWithError(presenter.error.c_str());
+        return;
+    }
+    // On top of every other window, or the X server would skip the pixels they cover.
+    TheDisplay().backend->FocusWindow(presenter.window);
+    for (auto _ : state) {
+        TheDisplay().backend->Present(presenter.window, nullptr, 0);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * presenter.pixels.width *
                             presenter.pixels.height * 4);
 }
 
+// The framework on the SDL backend with one top-level window of the given size, and a desktop
+// with three windows on a device context of it, as the frame has one. Made for each repetition,
+// since other benchmarks start the framework on other backends in between.
+class FrameworkDesktop {
+public:
+    explicit FrameworkDesktop(ScreenSize size)
+    {
+        Display& display = TheDisplay();
+        if (!display.error.empty()) {
+            error = display.error;
+            return;
+        }
+        display.Drain();
+        static const ResourceSet resources{};
+        if (!AfxWinInit(display.backend.get(), &resources)) {
+            error = "the framework did not start";
+            return;
+        }
+        m_started = true;
+        if (!m_window.CreateEx(0, AfxRegisterWndClass(0, nullptr, 0), "kesta-bench", WS_POPUP | WS_VISIBLE, 0, 0,
+                               size.width, size.height, nullptr, 0)) {
+            error = "no framework window";
+            return;
+        }
+        const BackendPixels pixels = display.backend->GetWindowPixels(m_window.m_hWnd->backendId);
+        if (pixels.width < size.width || pixels.height < size.height) {
+            error = "the framework window is smaller than asked (is the display smaller?)";
+            return;
+        }
+        m_screen = new CDC;
+        m_screen->Attach(GetDC(m_window.m_hWnd));
+        m_desktop = new CDesktop(m_screen);
+        for (int i = 0; i < 3; ++i) {
+            m_desktop->HandleEvent(EV_NEWWINDOW);
+            m_desktop->HandleEvent(EV_PAINT);
+        }
+        afx::PresentPending();
+    }
+    ~FrameworkDesktop()
+    {
+        if (m_desktop != nullptr) {
+            CDC handleOwner;
+            handleOwner.Attach(m_screen->Detach());
+            delete m_desktop;
+            ReleaseDC(m_window.m_hWnd, handleOwner.Detach());
+        }
+        if (m_started) {
+            m_window.DestroyWindow();
+            AfxWinTerm();
+        }
+    }
+    FrameworkDesktop(const FrameworkDesktop&) = delete;
+    FrameworkDesktop& operator=(const FrameworkDesktop&) = delete;
+
+    void Send(int event, int x, int y)
+    {
+        g_mouseX = x;
+        g_mouseY = y;
+        m_desktop->HandleEvent(event);
+    }
+    CDesktop& Desktop() { return *m_desktop; }
+
+    std::string error;
+
+private:
+    bool m_started = false;
+    CWnd m_window;
+    CDC* m_screen = nullptr;
+    CDesktop* m_desktop = nullptr;
+};
+
+// One pointer move of a title-bar drag of a 200 x 150 window and the framework's present of
+// what it drew. Its reference, the whole-window present, runs as a benchmark of its own: timed
+// in turn within one iteration, the X server's work on a whole frame spills into the next step.
+void DragStepSDL(benchmark::State& state, ScreenSize size)
+{
+    FrameworkDesktop rig(size);
+    if (!rig.error.empty()) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    const CEmulatedWindow& top = *rig.Desktop().Windows().front()->m_pWindow;
+    const int grabX = top.m_x + 50, grabY = top.m_y + 10;
+    rig.Send(EV_LBUTTONDOWN, grabX, grabY);
+    afx::PresentPending();
+    if (top.m_state != WST_MOVING) {
+        state.SkipWithError("the press did not start a move");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        rig.Send(EV_MOUSEMOVE, grabX + step % 97, grabY + step % 61);
+        afx::PresentPending();
+    }
+    rig.Send(EV_LBUTTONUP, grabX, grabY);
+}
+
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("BM_PresentSDL", PresentSDL)->UseRealTime();
+    for (const ScreenSize size : kSizes) {
+        benchmark::RegisterBenchmark(Named("BM_PresentSDL", size).c_str(), PresentSDL, size)->UseRealTime();
+        benchmark::RegisterBenchmark(Named("BM_PresentRectSDL", size).c_str(), PresentRectSDL, size)->UseRealTime();
+        benchmark::RegisterBenchmark(Named("BM_DragStepSDL", size).c_str(), DragStepSDL, size)->UseRealTime();
+    }
     return true;
 }();
 

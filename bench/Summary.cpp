@@ -13,6 +13,9 @@ struct Comparison {
     std::string name;
     std::string reference;
     double goal; // the ratio may not exceed this; 0 for a ratio that is only shown
+    // Where the reference's median is found when it was timed inside the benchmark itself
+    // (a counter, "name:counter"); empty when the reference is a benchmark of its own.
+    std::string referenceKey = {};
 };
 
 std::vector<Comparison> Comparisons()
@@ -27,16 +30,28 @@ std::vector<Comparison> Comparisons()
     }
     for (const char* size : {"1920x1080", "215x187"}) {
         const std::string s = size;
-        list.push_back({"BM_BitBlt/" + s, "BM_Memcpy/" + s, 1.10});
-        list.push_back({"BM_BitBlt/" + s, "BM_PixmanBlt/" + s, 1.00});
+        list.push_back({"BM_BitBlt/" + s, "BM_Memcpy/" + s + " (paired)", 1.10, "BM_BitBlt/" + s + ":memcpy_ns"});
+        list.push_back({"BM_BitBlt/" + s, "BM_PixmanBlt/" + s + " (paired)", 1.00, "BM_BitBlt/" + s + ":pixman_ns"});
     }
     for (const char* n : {"1", "10", "100"}) {
-        list.push_back({std::string("BM_RepaintAll/") + n, std::string("BM_RepaintLimit/") + n, 1.25});
+        list.push_back({std::string("BM_RepaintAll/") + n, std::string("BM_RepaintLimit/") + n + " (paired)", 1.25,
+                        std::string("BM_RepaintAll/") + n + ":limit_ns"});
     }
-    list.push_back({"BM_DragStep", "BM_Memcpy/1920x1080", 1.15});
+    for (const char* size : {"1920x1080", "3840x2160", "7680x4320"}) {
+        const std::string s = size;
+        list.push_back({"BM_DragStep/" + s, "BM_DragLimit/" + s, 1.50, "BM_DragStep/" + s + ":limit_ns"});
+    }
+    list.push_back({"BM_DragStep/7680x4320", "BM_DragStep/1920x1080", 1.25});
+    list.push_back({"BM_DragStepLarge/1920x1080", "BM_DragLimit (large)", 1.15,
+                    "BM_DragStepLarge/1920x1080:limit_ns"});
+    for (const char* size : {"1920x1080", "3840x2160"}) {
+        const std::string s = size;
+        list.push_back({"BM_DragStepSDL/" + s, "BM_PresentSDL/" + s, s == "1920x1080" ? 0.15 : 0.05});
+        list.push_back({"BM_DragStepSDL/" + s, "BM_PresentRectSDL/" + s, 0});
+    }
     list.push_back({"BM_ShellMoves", "BM_Memcpy/1920x1080", 0});
     // A present that costs several full-frame copies would be on a slow path.
-    list.push_back({"BM_PresentSDL", "BM_Memcpy/1920x1080", 2.00});
+    list.push_back({"BM_PresentSDL/1920x1080", "BM_Memcpy/1920x1080", 2.00});
     return list;
 }
 
@@ -103,7 +118,7 @@ void PrintSummary(const Medians& medians, std::ostream& out)
     int met = 0, total = 0;
     for (const Comparison& c : Comparisons()) {
         const double* a = Find(medians, c.name);
-        const double* b = Find(medians, c.reference);
+        const double* b = Find(medians, c.referenceKey.empty() ? c.reference : c.referenceKey);
         if (a == nullptr || b == nullptr || *b <= 0) {
             continue;
         }
@@ -111,13 +126,13 @@ void PrintSummary(const Medians& medians, std::ostream& out)
         char line[200];
         if (c.goal > 0) {
             const bool ok = ratio <= c.goal;
-            std::snprintf(line, sizeof line, "%-24s %12s  / %-24s %12s = %6.3f  goal <= %.2f  %s\n", c.name.c_str(),
+            std::snprintf(line, sizeof line, "%-26s %12s  / %-26s %12s = %6.3f  goal <= %.2f  %s\n", c.name.c_str(),
                           Time(*a).c_str(), c.reference.c_str(), Time(*b).c_str(), ratio, c.goal,
                           ok ? "met" : "MISSED");
             met += ok ? 1 : 0;
             ++total;
         } else {
-            std::snprintf(line, sizeof line, "%-24s %12s  / %-24s %12s = %6.3f\n", c.name.c_str(), Time(*a).c_str(),
+            std::snprintf(line, sizeof line, "%-26s %12s  / %-26s %12s = %6.3f\n", c.name.c_str(), Time(*a).c_str(),
                           c.reference.c_str(), Time(*b).c_str(), ratio);
         }
         out << line;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/Paired.h"
 #include "bench/Surfaces.h"
 
 namespace kesta::bench {
@@ -79,6 +80,8 @@ void PixmanFill(benchmark::State& state, Size size)
 // The full screen is the present: back buffer to the window's pixels. The smaller block is a
 // saved background: a piece of the back buffer copied into an image of its own size.
 
+// Timed in turn with memcpy and pixman copying the same shape between buffers of their own, so
+// that the ratios compare runs made under the same conditions.
 void BitBlt(benchmark::State& state, Size size)
 {
     ScreenSurface screen;
@@ -86,10 +89,21 @@ void BitBlt(benchmark::State& state, Size size)
     const bool whole = size.width == kScreenWidth && size.height == kScreenHeight;
     MemorySurface save(screen.DC(), size.width, size.height);
     CDC* to = whole ? screen.DC() : save.DC();
-    for (auto _ : state) {
-        to->BitBlt(0, 0, size.width, size.height, back.DC(), size.x, size.y, SRCCOPY);
-        benchmark::ClobberMemory();
-    }
+    kesta::bench::Pixels from(kScreenWidth, kScreenHeight);
+    kesta::bench::Pixels into(size.width, size.height);
+    const auto bytes = static_cast<std::size_t>(size.width) * 4;
+    RunPaired(
+        state, [&] { to->BitBlt(0, 0, size.width, size.height, back.DC(), size.x, size.y, SRCCOPY); },
+        {{"memcpy_ns",
+          [&] {
+              for (int y = 0; y < size.height; ++y) {
+                  std::memcpy(into.Row(y), from.Row(size.y + y) + size.x, bytes);
+              }
+          }},
+         {"pixman_ns", [&] {
+              pixman_blt(from.Data(), into.Data(), from.pitch, into.pitch, 32, 32, size.x, size.y, 0, 0, size.width,
+                         size.height);
+          }}});
     Pixels(state, size);
 }
 
@@ -120,9 +134,9 @@ void PixmanBlt(benchmark::State& state, Size size)
 }
 
 template <typename Fn>
-void Register(const char* name, Fn fn, const Size& size)
+benchmark::internal::Benchmark* Register(const char* name, Fn fn, const Size& size)
 {
-    benchmark::RegisterBenchmark(Named(name, size).c_str(), fn, size);
+    return benchmark::RegisterBenchmark(Named(name, size).c_str(), fn, size);
 }
 
 const bool kRegistered = [] {
@@ -132,7 +146,7 @@ const bool kRegistered = [] {
         Register("BM_PixmanFill", PixmanFill, size);
     }
     for (const Size& size : kBlitSizes) {
-        Register("BM_BitBlt", BitBlt, size);
+        Register("BM_BitBlt", BitBlt, size)->UseManualTime();
         Register("BM_Memcpy", Memcpy, size);
         Register("BM_PixmanBlt", PixmanBlt, size);
     }

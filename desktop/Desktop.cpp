@@ -158,9 +158,25 @@ void CDesktop::RepaintAll()
 }
 
 // The screen's size is asked at every presentation; the copy reads nothing beyond the back buffer.
+// When the screen still holds the last presented picture (same pixels, same size, nothing else
+// drew into it) only the back buffer's damage since then is copied, in one block copy of a few
+// rectangles; otherwise the whole back buffer. Either way the screen then shows the back buffer.
 void CDesktop::Present()
 {
     const int width = m_pScreenDC->GetDeviceCaps(HORZRES);
     const int height = m_pScreenDC->GetDeviceCaps(VERTRES);
-    m_pScreenDC->BitBlt(0, 0, width, height, m_pMemDC, 0, 0, SRCCOPY);
+    const CSurfaceStamp before = m_pScreenDC->GetStamp();
+    const bool kept = m_presentDamage && m_presented && before.where != nullptr && before == m_presentedStamp &&
+                      width == m_presentedWidth && height == m_presentedHeight;
+    if (kept)
+        m_pScreenDC->BitBltRects(m_pMemDC->GetDamage(), width, height, m_pMemDC);
+    else
+        m_pScreenDC->BitBlt(0, 0, width, height, m_pMemDC, 0, 0, SRCCOPY);
+    m_pMemDC->ClearDamage();
+    m_presentedStamp = m_pScreenDC->GetStamp();
+    m_presented = m_presentedStamp.where != nullptr;
+    m_presentedWidth = width;
+    m_presentedHeight = height;
+    if (m_presentObserver)
+        m_presentObserver();
 }

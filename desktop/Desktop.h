@@ -7,12 +7,14 @@
 // Windows call HandleEvent(EV_PAINT) back while a delivery is under way; that nested call shares
 // m_state and m_current with the outer one.
 
+#include <functional>
 #include <list>
+#include <utility>
 
+#include "surface/DC.h"
 #include "window/Events.h"
 
 class CBitmap;
-class CDC;
 class CWindowController;
 
 // Dispatcher states. The value 3 is not a state.
@@ -36,6 +38,11 @@ public:
     const std::list<CWindowController*>& Windows() const { return m_windows; }
     CDC* BackBuffer() const { return m_pMemDC; }
     int State() const { return m_state; }
+    // Tests: presentations copy the whole back buffer every time when false (the picture they
+    // leave on the screen is the same either way).
+    void SetPresentDamage(bool damageOnly) { m_presentDamage = damageOnly; }
+    // Tests: called at the end of every presentation.
+    void ObservePresents(std::function<void()> observer) { m_presentObserver = std::move(observer); }
 
 private:
     void AddWindow();
@@ -50,4 +57,13 @@ private:
     CDC* m_pScreenDC;
     CDC* m_pMemDC = nullptr;
     CBitmap* m_pOldBitmap = nullptr;
+
+    // The screen as the last presentation left it: while its stamp is unchanged it still shows
+    // the back buffer as it was then, and only what was drawn since needs copying.
+    bool m_presentDamage = true;
+    bool m_presented = false;
+    CSurfaceStamp m_presentedStamp;
+    int m_presentedWidth = 0;
+    int m_presentedHeight = 0;
+    std::function<void()> m_presentObserver;
 };

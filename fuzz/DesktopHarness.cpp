@@ -20,9 +20,10 @@
 
 namespace {
 
-// Commands cost up to two screen-sized copies each, so big screens get fewer of them: an
-// input stays within about 2^22 pixels of clearing and presenting; long sequences run on small
-// screens, which behave alike but for the cascade places.
+// Commands cost up to two screen-sized copies each, and the check after each presentation as
+// much again, so big screens get fewer of them: an input stays within about 2^22 pixels of
+// clearing and presenting; long sequences run on small screens, which behave alike but for the
+// cascade places.
 constexpr long long kPixelBudget = 1LL << 22;
 constexpr std::size_t kMaxCommands = 1000;
 
@@ -43,6 +44,7 @@ private:
     void Send(int event);
     void CheckNewWindow();
     void CheckInvariants(int event, int expectedPresents, int presents);
+    void CheckPresented();
     [[noreturn]] void Fail(int event, const std::string& what) const;
 
     const CDesktopFuzzInput& m_input;
@@ -52,6 +54,7 @@ private:
     CDesktopModel m_model;
     std::vector<std::uint32_t> m_backBuffer;
     std::size_t m_index = 0;
+    int m_event = 0;      // the event being handled
     bool m_final = false; // the paint after the last command
 };
 
@@ -78,8 +81,11 @@ void CRun::Command(std::size_t index)
     if (c.op == EReplayOp::New) {
         if (m_model.Windows().size() >= kFuzzMaxWindows)
             return;
-        m_offscreen.Create();
-        m_pDesktop = m_offscreen.Desktop();
+        if (m_pDesktop == nullptr) {
+            m_offscreen.Create();
+            m_pDesktop = m_offscreen.Desktop();
+            m_pDesktop->ObservePresents([this] { CheckPresented(); });
+        }
         Send(EV_NEWWINDOW);
         Send(EV_PAINT);
         return;
@@ -131,6 +137,7 @@ void CRun::Aim(int aim, int x, int y)
 void CRun::Send(int event)
 {
     const int expected = m_model.Apply(event, g_mouseX, g_mouseY);
+    m_event = event;
     const int presents = m_offscreen.Command(event);
     if (event == EV_NEWWINDOW)
         CheckNewWindow();
@@ -171,21 +178,6 @@ void CRun::CheckInvariants(int event, int expectedPresents, int presents)
                         std::to_string(expectedPresents));
     if (!m_screen.GuardIntact())
         Fail(event, "a pixel beside the screen was written");
-    // Every road that presents ends with its presentation, so the screen then shows the back
-    // buffer as it is: the corners, the middle and a few more pixels are compared each time,
-    // the whole screen at the end of the input.
-    if (presents > 0) {
-        const int w = m_input.width, h = m_input.height;
-        std::uint32_t seed = static_cast<std::uint32_t>(m_index) * 2654435761u + 1;
-        for (int i = 0; i < 16; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const int x = i < 4 ? (i % 2) * (w - 1) : i == 4 ? w / 2 : static_cast<int>((seed >> 8) % static_cast<unsigned>(w));
-            const int y = i < 4 ? (i / 2) * (h - 1) : i == 4 ? h / 2 : static_cast<int>((seed >> 20) % static_cast<unsigned>(h));
-            if (m_pDesktop->BackBuffer()->GetPixel(x, y) != ColorFromPixel(m_screen.Pixel(x, y)))
-                Fail(event, "the screen does not show the back buffer at (" + std::to_string(x) + ", " +
-                                std::to_string(y) + ") after a presentation");
-        }
-    }
     const auto& stack = m_pDesktop->Windows();
     const auto& model = m_model.Windows();
     if (stack.size() != model.size())
@@ -201,6 +193,17 @@ void CRun::CheckInvariants(int event, int expectedPresents, int presents)
                             ", expected " + Describe(model[i]));
         ++i;
     }
+}
+
+// After every presentation, however little it copied, the whole screen shows the back buffer.
+void CRun::CheckPresented()
+{
+    int w = 0, h = 0;
+    if (!ReadSurfacePixels(m_pDesktop->BackBuffer()->GetSafeHdc(), &w, &h, &m_backBuffer) || w != m_input.width ||
+        h != m_input.height)
+        Fail(m_event, "the back buffer cannot be read or has the wrong size");
+    if (!m_screen.Shows(m_backBuffer))
+        Fail(m_event, "the screen does not show the back buffer after a presentation");
 }
 
 void CRun::Fail(int event, const std::string& what) const

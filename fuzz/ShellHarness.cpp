@@ -233,6 +233,10 @@ void CShellRun::Check()
         Fail("the desktop saw the pointer at (" + std::to_string(g_mouseX) + ", " + std::to_string(g_mouseY) +
              "), the view's point is (" + std::to_string(m_pointerX) + ", " + std::to_string(m_pointerY) + ")");
     m_expectPointer = false;
+    // The program waits for input only once everything it drew is on screen, however few
+    // rectangles each present handed over.
+    if (!m_backend.ScreenShowsDrawn(m_frame))
+        Fail("the frame's screen does not show what was drawn into it");
     if (desktop != nullptr)
         if (const std::string fault = DesktopFault(*desktop); !fault.empty())
             Fail(fault);

@@ -20,5 +20,6 @@ public:
 private:
     CWnd* m_pWnd;
     CPixelTarget m_target; // the window's client pixels
+    CPoint m_origin;       // where they start in the top-level's pixels
 
 };

@@ -45,9 +45,9 @@ Plane DeviceContext::View() const
     return plane;
 }
 
-bool DeviceContext::PrepareWrite(const Box& box, Plane* plane)
+bool DeviceContext::PrepareWrite(const Box& box, Plane* plane, bool overwritten)
 {
-    if (target == nullptr && image != nullptr && !image->Reserve(box)) {
+    if (target == nullptr && image != nullptr && !image->Reserve(box, overwritten)) {
         return false;
     }
     *plane = View();
@@ -58,6 +58,18 @@ void DeviceContext::CountWrite()
 {
     if (target != nullptr) {
         ++target->writes;
+    }
+}
+
+void DeviceContext::Damage(const Box& box)
+{
+    if (box.Empty()) {
+        return;
+    }
+    if (target != nullptr) {
+        target->damage.Add(DamageOf(box));
+    } else if (image != nullptr) {
+        image->damage.Add(DamageOf(box));
     }
 }
 
@@ -234,13 +246,16 @@ void CDC::FillRect(const RECT* lpRect, CBrush* pBrush)
     Image* image = m_hDC->target == nullptr ? m_hDC->image : nullptr;
     if (image != nullptr) {
         // An image is only read through this library, so its fill may be held back.
-        image->Fill(kesta::gdi::Intersect(box, Box{0, 0, image->width, image->height}), pixel);
+        const Box inside = kesta::gdi::Intersect(box, Box{0, 0, image->width, image->height});
+        image->Fill(inside, pixel);
+        m_hDC->Damage(inside);
         return;
     }
     box = kesta::gdi::Intersect(box, m_hDC->View().Bounds());
     Plane plane;
     if (!box.Empty() && m_hDC->PrepareWrite(box, &plane)) {
         kesta::gdi::FillBox(plane, box, pixel);
+        m_hDC->Damage(box);
     }
 }
 
@@ -268,6 +283,7 @@ BOOL CDC::LineTo(int x, int y)
     const bool ok = seg.first >= seg.last || dc.PrepareWrite(seg.Extent(), &plane);
     if (ok && seg.first < seg.last) {
         kesta::gdi::DrawSegment(plane, seg, dc.pen->pixel, dc.pen->style == PS_DASH, dc.dashPhase);
+        dc.Damage(seg.Extent());
     }
     // The dash pattern runs on along the path, clipped pixels included.
     const std::int64_t length = std::max(seg.dx < 0 ? -seg.dx : seg.dx, seg.dy < 0 ? -seg.dy : seg.dy);
@@ -277,41 +293,117 @@ BOOL CDC::LineTo(int x, int y)
     return ok ? TRUE : FALSE;
 }
 
-BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop)
+namespace {
+
+// The block copy of BitBlt, without its counting: (x, y, width, height) from (xSrc, ySrc).
+bool CopyBlock(DeviceContext& dc, DeviceContext& src, std::int64_t x, std::int64_t y, std::int64_t width,
+               std::int64_t height, std::int64_t xSrc, std::int64_t ySrc)
 {
-    if (m_hDC == nullptr || pSrcDC == nullptr || pSrcDC->m_hDC == nullptr || dwRop != SRCCOPY) {
-        return FALSE;
-    }
-    DeviceContext& dc = *m_hDC;
-    DeviceContext& src = *pSrcDC->m_hDC;
-    dc.CountWrite();
-    if (dc.target != nullptr) {
-        ++dc.target->blits;
-    }
-    if (nWidth <= 0 || nHeight <= 0) {
-        return TRUE;
+    if (width <= 0 || height <= 0) {
+        return true;
     }
     // Clip the destination block against both surfaces.
-    const std::int64_t offX = std::int64_t{xSrc} - x, offY = std::int64_t{ySrc} - y;
-    Box dst = kesta::gdi::Intersect(Box{x, y, std::int64_t{x} + nWidth, std::int64_t{y} + nHeight},
-                                    dc.View().Bounds());
+    const std::int64_t offX = xSrc - x, offY = ySrc - y;
+    Box dst = kesta::gdi::Intersect(Box{x, y, x + width, y + height}, dc.View().Bounds());
     const Box srcBounds = src.View().Bounds();
     dst = kesta::gdi::Intersect(dst, Box{srcBounds.x0 - offX, srcBounds.y0 - offY, srcBounds.x1 - offX,
                                          srcBounds.y1 - offY});
     if (dst.Empty()) {
-        return TRUE;
+        return true;
     }
     // Only the part fed from stored source pixels needs new storage; the rest copies black,
     // which unstored destination pixels already are.
     const Box stored = src.View().stored;
     const Box fed = kesta::gdi::Intersect(
         dst, Box{stored.x0 - offX, stored.y0 - offY, stored.x1 - offX, stored.y1 - offY});
+    // The copy writes every pixel of `dst`, which holds `fed`: fresh storage needs no zeroing.
     Plane to;
-    if (!dc.PrepareWrite(fed, &to)) {
-        return FALSE;
+    if (!dc.PrepareWrite(fed, &to, true)) {
+        return false;
     }
     kesta::gdi::CopyBox(to, dst, src.View(), dst.x0 + offX, dst.y0 + offY);
-    return TRUE;
+    dc.Damage(dst);
+    return true;
+}
+
+} // namespace
+
+BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop)
+{
+    if (m_hDC == nullptr || pSrcDC == nullptr || pSrcDC->m_hDC == nullptr || dwRop != SRCCOPY) {
+        return FALSE;
+    }
+    DeviceContext& dc = *m_hDC;
+    dc.CountWrite();
+    if (dc.target != nullptr) {
+        ++dc.target->blits;
+    }
+    return CopyBlock(dc, *pSrcDC->m_hDC, x, y, nWidth, nHeight, xSrc, ySrc) ? TRUE : FALSE;
+}
+
+BOOL CDC::BitBltRects(const CDamage& rects, int nWidth, int nHeight, CDC* pSrcDC)
+{
+    if (m_hDC == nullptr || pSrcDC == nullptr || pSrcDC->m_hDC == nullptr) {
+        return FALSE;
+    }
+    DeviceContext& dc = *m_hDC;
+    dc.CountWrite();
+    if (dc.target != nullptr) {
+        ++dc.target->blits;
+    }
+    if (rects.All()) {
+        return CopyBlock(dc, *pSrcDC->m_hDC, 0, 0, nWidth, nHeight, 0, 0) ? TRUE : FALSE;
+    }
+    bool ok = true;
+    const Box limit{0, 0, nWidth, nHeight};
+    for (int i = 0; i < rects.Count(); ++i) {
+        const Box r = kesta::gdi::Intersect(Box{rects[i].x0, rects[i].y0, rects[i].x1, rects[i].y1}, limit);
+        if (!r.Empty()) {
+            ok = CopyBlock(dc, *pSrcDC->m_hDC, r.x0, r.y0, r.Width(), r.Height(), r.x0, r.y0) && ok;
+        }
+    }
+    return ok ? TRUE : FALSE;
+}
+
+CDamage CDC::GetDamage() const
+{
+    if (m_hDC == nullptr) {
+        return CDamage{};
+    }
+    if (m_hDC->target != nullptr) {
+        return m_hDC->target->damage;
+    }
+    return m_hDC->image != nullptr ? m_hDC->image->damage : CDamage{};
+}
+
+void CDC::ClearDamage()
+{
+    if (m_hDC == nullptr) {
+        return;
+    }
+    if (m_hDC->target != nullptr) {
+        m_hDC->target->damage.Clear();
+    } else if (m_hDC->image != nullptr) {
+        m_hDC->image->damage.Clear();
+    }
+}
+
+CSurfaceStamp CDC::GetStamp() const
+{
+    CSurfaceStamp stamp;
+    if (m_hDC == nullptr) {
+        return stamp;
+    }
+    if (const CPixelTarget* t = m_hDC->target; t != nullptr) {
+        stamp.where = t->pixels;
+        stamp.width = t->width;
+        stamp.height = t->height;
+        stamp.pitch = t->pitch;
+        stamp.writes = t->writes;
+        stamp.blits = t->blits;
+        stamp.changes = t->changes;
+    }
+    return stamp;
 }
 
 COLORREF CDC::GetPixel(int x, int y) const

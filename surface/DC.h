@@ -9,8 +9,26 @@
 //                          point itself undrawn; PS_DASH gaps are drawn white (opaque background)
 //   BitBlt SRCCOPY         exact block copy; pixels outside either surface are skipped
 
+#include <cstdint>
+
+#include "surface/Damage.h"
 #include "surface/Gdi.h"
 #include "surface/GdiObject.h"
+
+// What a target surface is drawing on at one moment: equal stamps taken at two moments mean
+// that nothing but the caller's own writes (which it knows) changed the pixels in between, as
+// far as the surface library and the target's owner can tell. A memory surface, or a target
+// without pixels, has no such knowledge: its stamp has a null `where`.
+struct CSurfaceStamp {
+    const void* where = nullptr; // the pixels or the image
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t pitch = 0;
+    std::uint64_t writes = 0;
+    std::uint64_t blits = 0;
+    std::uint64_t changes = 0;
+    bool operator==(const CSurfaceStamp&) const = default;
+};
 
 class CDC {
 public:
@@ -43,6 +61,14 @@ public:
     CPoint MoveTo(int x, int y);
     BOOL LineTo(int x, int y);
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc, DWORD dwRop);
+    // One block copy (SRCCOPY) made of several: each rectangle of `rects`, limited to (0, 0) -
+    // (nWidth, nHeight), is copied from the same place of pSrcDC. Counts as one block copy.
+    BOOL BitBltRects(const CDamage& rects, int nWidth, int nHeight, CDC* pSrcDC);
+
+    // What was written into the surface since ClearDamage: into its image, or into its target.
+    CDamage GetDamage() const;
+    void ClearDamage();
+    CSurfaceStamp GetStamp() const;
 
     // The colour at (x, y): CLR_INVALID outside the surface. Images read black until written.
     COLORREF GetPixel(int x, int y) const;

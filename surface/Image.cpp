@@ -33,7 +33,7 @@ void Object::Release(Object* object)
     }
 }
 
-bool Image::Reserve(const Box& request)
+bool Image::Reserve(const Box& request, bool overwritten)
 {
     Flush();
     const Box box = Intersect(request, Box{0, 0, width, height});
@@ -49,7 +49,8 @@ bool Image::Reserve(const Box& request)
     if (area > kImageBudget) {
         return StorageFailed(*this);
     }
-    // Zeroed, since unwritten pixels read black. Up to a 4K screen's worth the storage starts on
+    // Zeroed, since unwritten pixels read black, unless the caller is about to write all of it
+    // (the first copy into a saved background). Up to a 4K screen's worth the storage starts on
     // a cache-line boundary, so copies and fills run the same way whatever the heap held before;
     // beyond that calloc's fresh pages come zeroed without being touched.
     constexpr std::size_t kLine = 64;
@@ -58,7 +59,7 @@ bool Image::Reserve(const Box& request)
     std::uint32_t* fresh = nullptr;
     if (bytes <= kAlignedBytes) {
         fresh = static_cast<std::uint32_t*>(std::aligned_alloc(kLine, (bytes + kLine - 1) / kLine * kLine));
-        if (fresh != nullptr) {
+        if (fresh != nullptr && !(overwritten && stored.Empty())) {
             std::memset(fresh, 0, bytes);
         }
     } else {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "surface/Damage.h"
 #include "surface/Gdi.h"
 
 struct CPixelTarget {
@@ -17,6 +18,11 @@ struct CPixelTarget {
     int screenHeight = 0;            // what GetDeviceCaps(VERTRES) reports
     std::uint64_t blits = 0;         // block copies made into the target (presentations)
     std::uint64_t writes = 0;        // every drawing operation that reached the target
+    // The owner counts here every change to the pixels that no surface on this target made:
+    // another target on the same pixels drew, the window was resized, the pixels were replaced.
+    // A picture kept on the target is then copied whole again (see CDC::GetStamp).
+    std::uint64_t changes = 0;
+    CDamage damage; // what surfaces on the target wrote since the owner last cleared it
 };
 
 // A surface that draws into `target` (the caller owns both; DeleteDC releases the surface).

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "surface/Damage.h"
 #include "surface/Gdi.h"
 
 struct CPixelTarget;
@@ -102,8 +103,9 @@ struct Image : Object {
     std::unique_ptr<std::uint32_t[], FreeDeleter> data;
 
     // Grows the storage to cover `box` (inside the image); false when that exceeds the budget
-    // or memory runs out, and the image is left as it was.
-    bool Reserve(const Box& box);
+    // or memory runs out, and the image is left as it was. With `overwritten` the caller writes
+    // every pixel of `box` at once, so first storage for exactly that box is not zeroed.
+    bool Reserve(const Box& box, bool overwritten = false);
     Plane View(); // writes a deferred fill first
 
     // Solid fills are held back one step: a fill inside the one held back writes only the part
@@ -113,7 +115,13 @@ struct Image : Object {
     void Flush();
     Box deferred; // empty when no fill is held back
     std::uint32_t deferredPixel = 0;
+
+    // Every box written (clipped to the image) since the last ClearDamage: a few rectangles
+    // that cover them, so that a copy of the picture elsewhere can be brought up to date.
+    CDamage damage;
 };
+
+inline CDamageRect DamageOf(const Box& box) { return CDamageRect{box.x0, box.y0, box.x1, box.y1}; }
 
 struct DeviceContext {
     CPixelTarget* target = nullptr; // a target surface draws here; a memory surface into `image`
@@ -136,8 +144,11 @@ struct DeviceContext {
     Plane View() const;
     // Makes `box` (clipped to the surface) writable and returns the plane to write it through;
     // false when the image cannot store it.
-    bool PrepareWrite(const Box& box, Plane* plane);
+    // `overwritten` as for Image::Reserve.
+    bool PrepareWrite(const Box& box, Plane* plane, bool overwritten = false);
     void CountWrite();
+    // Notes `box`, clipped already, as written.
+    void Damage(const Box& box);
 };
 
 // Raster routines over a plane. Boxes and segments are clipped to the plane's bounds here.

@@ -100,19 +100,21 @@ void HeadlessBackend::Present(int window, const BackendRect* rects, int count)
     Window& w = it->second;
     ++w.presents;
     if (count <= 0 || rects == nullptr) {
+        w.presentLog.emplace_back();
         w.screen = w.pixels;
         return;
     }
+    w.presentLog.emplace_back(rects, rects + count);
     for (int i = 0; i < count; ++i) {
         const int x0 = std::max(0, rects[i].x);
         const int y0 = std::max(0, rects[i].y);
         const int x1 = std::min(w.rect.width, rects[i].x + rects[i].width);
         const int y1 = std::min(w.rect.height, rects[i].y + rects[i].height);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(w.rect.width) + static_cast<std::size_t>(x);
-                w.screen[k] = w.pixels[k];
-            }
+        for (int y = y0; y < y1 && x0 < x1; ++y) {
+            const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(w.rect.width) + static_cast<std::size_t>(x0);
+            std::copy(w.pixels.begin() + static_cast<std::ptrdiff_t>(k),
+                      w.pixels.begin() + static_cast<std::ptrdiff_t>(k) + (x1 - x0), w.screen.begin() + static_cast<std::ptrdiff_t>(k));
+        }
     }
 }
 
@@ -372,6 +374,21 @@ std::uint32_t HeadlessBackend::ScreenPixel(int window, int x, int y) const
     if (it == m_windows.end() || x < 0 || y < 0 || x >= it->second.rect.width || y >= it->second.rect.height)
         return 0xFFFFFFFFu;
     return it->second.screen[static_cast<std::size_t>(y) * static_cast<std::size_t>(it->second.rect.width) + static_cast<std::size_t>(x)];
+}
+
+std::vector<std::vector<BackendRect>> HeadlessBackend::TakePresents(int window)
+{
+    auto it = m_windows.find(window);
+    std::vector<std::vector<BackendRect>> out;
+    if (it != m_windows.end())
+        out.swap(it->second.presentLog);
+    return out;
+}
+
+bool HeadlessBackend::ScreenShowsDrawn(int window) const
+{
+    auto it = m_windows.find(window);
+    return it != m_windows.end() && it->second.screen == it->second.pixels;
 }
 
 std::uint32_t HeadlessBackend::DrawnPixel(int window, int x, int y) const

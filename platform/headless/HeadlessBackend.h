@@ -88,6 +88,11 @@ public:
     std::uint32_t ScreenPixel(int window, int x, int y) const;
     // A pixel drawn but maybe not yet presented.
     std::uint32_t DrawnPixel(int window, int x, int y) const;
+    // Whether everything drawn into the window has been presented (false for an unknown id).
+    bool ScreenShowsDrawn(int window) const;
+    // The rectangles of each present of the window since the last call, as given: an empty
+    // list for a whole-window present.
+    std::vector<std::vector<BackendRect>> TakePresents(int window);
     std::size_t PendingEvents() const { return m_events.size(); }
 
 private:
@@ -103,6 +108,7 @@ private:
         int owner = 0;
         int modalOwner = 0;
         int presents = 0;
+        std::vector<std::vector<BackendRect>> presentLog;
     };
     struct Font {
         int pointSize;

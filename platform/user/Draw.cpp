@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/user/Paint.h"
 #include "platform/user/System.h"
 #include "surface/Gdi.h"
 
@@ -84,7 +85,7 @@ void Fill(HWND top, const CRect& r, COLORREF color, const CRect& clip)
         std::uint32_t* row = top->pixels.pixels + static_cast<std::ptrdiff_t>(y) * top->pixels.pitch;
         std::fill(row + area.left, row + area.right, pixel);
     }
-    top->presentPending = true;
+    MarkDrawn(top, area);
 }
 
 void Text(HWND top, int font, const char* text, int x, int y, COLORREF color, const CRect& clip)
@@ -96,7 +97,7 @@ void Text(HWND top, int font, const char* text, int x, int y, COLORREF color, co
         return;
     kesta::BackendRect bclip{area.left, area.top, area.right - area.left, area.bottom - area.top};
     Backend().DrawText(font, text, x, y, PixelFromColor(color), top->pixels, bclip);
-    top->presentPending = true;
+    MarkDrawn(top, area);
 }
 
 int TextWidth(int font, const char* text) { return font ? Backend().MeasureText(font, text) : 0; }

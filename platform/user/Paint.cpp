@@ -215,6 +215,33 @@ bool DrawingLost()
     return s.drawingLost;
 }
 
+void MarkDrawn(HWND top, const CRect& area, const CPixelTarget* by)
+{
+    if (IsEmpty(area))
+        return;
+    top->presentPending = true;
+    top->damage.Add(CDamageRect{area.left, area.top, area.right, area.bottom});
+    for (DcRecord& dc : g_paint.dcs) {
+        if (dc.hwnd == nullptr || &dc.target == by || TopLevelOf(dc.hwnd) != top)
+            continue;
+        const CPoint o = ClientOrigin(dc.hwnd);
+        const CRect r(o.x, o.y, o.x + dc.target.width, o.y + dc.target.height);
+        if (!IsEmpty(Intersect(r, area)))
+            ++dc.target.changes;
+    }
+}
+
+void MarkAllDrawn(HWND top)
+{
+    top->damage.AddAll();
+    for (DcRecord& dc : g_paint.dcs)
+        if (dc.hwnd != nullptr && TopLevelOf(dc.hwnd) == top)
+            ++dc.target.changes;
+}
+
+// Each visible top-level drawn on since its last present is presented: the rectangles that the
+// drawing covered, or the whole window after a resize or an expose. A present is made even when
+// the drawing covered nothing (an empty fill or copy), as one was drawn for.
 void PresentPending()
 {
     PaintState& s = g_paint;
@@ -232,11 +259,43 @@ void PresentPending()
                 changed = true;
             dc.blits = dc.target.blits;
             dc.writes = dc.target.writes;
+            const CDamage drawn = dc.target.damage;
+            dc.target.damage.Clear();
+            const CPoint o = ClientOrigin(dc.hwnd);
+            if (drawn.All()) {
+                MarkDrawn(w.get(), CRect(o.x, o.y, o.x + dc.target.width, o.y + dc.target.height), &dc.target);
+                continue;
+            }
+            for (int i = 0; i < drawn.Count(); ++i) {
+                const CDamageRect& r = drawn[i];
+                MarkDrawn(w.get(),
+                          CRect(o.x + static_cast<int>(r.x0), o.y + static_cast<int>(r.y0),
+                                o.x + static_cast<int>(r.x1), o.y + static_cast<int>(r.y1)),
+                          &dc.target);
+            }
         }
-        if (changed && (w->style & WS_VISIBLE))
-            Backend().Present(w->backendId, nullptr, 0);
-        if (w->style & WS_VISIBLE)
-            w->presentPending = false;
+        if (!(w->style & WS_VISIBLE))
+            continue;
+        if (changed) {
+            const CDamage& d = w->damage;
+            if (d.All()) {
+                Backend().Present(w->backendId, nullptr, 0);
+            } else {
+                kesta::BackendRect rects[CDamage::kMax];
+                int count = 0;
+                for (int i = 0; i < d.Count(); ++i)
+                    rects[count++] = kesta::BackendRect{static_cast<int>(d[i].x0), static_cast<int>(d[i].y0),
+                                                        static_cast<int>(d[i].x1 - d[i].x0),
+                                                        static_cast<int>(d[i].y1 - d[i].y0)};
+                if (count == 0)
+                    rects[count++] = kesta::BackendRect{}; // an empty rectangle: nothing to show
+                Backend().Present(w->backendId, rects, count);
+            }
+            w->damage.Clear();
+        }
+        // A resize or an expose that drew nothing yet keeps its whole-window damage for the
+        // present that follows the drawing.
+        w->presentPending = false;
     }
 }
 

@@ -16,6 +16,13 @@ HWND FindPaintWindow();
 CRect BeginPaint(HWND h);       // erases and validates; returns the painted area
 void UpdateNow(HWND h);
 void PresentPending();
+// `area` (top-level pixel coordinates) of the top-level was drawn on, by `by` or by the window
+// system itself (null): it is presented with the next PresentPending, and the other device
+// contexts on those pixels learn that their pixels changed under them.
+void MarkDrawn(HWND top, const CRect& area, const CPixelTarget* by = nullptr);
+// The top-level's pixels may all be new (resized, exposed): its next present, whatever causes
+// it, shows all of them.
+void MarkAllDrawn(HWND top);
 // True once drawing could not get its pixels (GetStorageFailures): the failure has been reported
 // to the handler (or on stderr without one) and the loop asked to end with exit code 1.
 bool DrawingLost();

@@ -216,6 +216,8 @@ static bool Translate(const BackendEvent& ev, MSG* out)
         return false;
     case BackendEventType::WindowExposed:
         if (top) {
+            // The window system lost what it showed: everything is shown again.
+            MarkAllDrawn(top);
             InvalidateFrame(top);
             PresentPending();
         }

@@ -341,7 +341,8 @@ void SetTopLevelSize(HWND h, int width, int height)
     if (h->menuBar)
         MenuBarLayout(h);
     RefreshTargets(h);
-    // The pixels may be new: everything is drawn again.
+    // The pixels may be new: everything is drawn again and shown whole.
+    MarkAllDrawn(h);
     InvalidateFrame(h);
     const CRect client = ClientRect(h);
     Send(h, WM_SIZE, (h->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,

@@ -15,6 +15,7 @@
 
 #include "platform/Backend.h"
 #include "platform/WinDef.h"
+#include "surface/Damage.h"
 
 class CWnd; // the framework object attached to a window; the window system never looks inside
 
@@ -55,6 +56,7 @@ struct WindowRecord {
     bool erase = false;                 // erase the invalid area at the start of the paint
     bool isDialog = false;
     bool presentPending = false;        // top-level: drawn into since the last present
+    CDamage damage;                     // top-level: what of `pixels` that drawing covered
     bool destroying = false;
     std::unique_ptr<afx::MenuBarState> menuBar;
     std::unique_ptr<afx::ControlState> control;

@@ -139,6 +139,70 @@ TEST_F(PaintTest, ExposedWindowIsPaintedAgainWhole)
     EXPECT_EQ(Screen(50, 50), 0xFFFFFFu);
 }
 
+// What a message drew is presented as the rectangles it covered: a device context's fill, a
+// paint context's erase and fill. After an expose or a resize the next present is of the whole
+// window, even when the expose or the resize itself drew nothing.
+TEST_F(PaintTest, PresentsHandOverWhatWasDrawnAndExposesAndResizesTheWholeWindow)
+{
+    CLogWnd top(&m_log, "top");
+    CreateTop(top, 0, 0, 0, 0, 100, 100);
+    CLogWnd child(&m_log, "child");
+    CreateChild(child, top, 0, COLOR_WINDOW + 1, 0, 60, 50, 30, 20, 1);
+    child.m_drawOnPaint = true;
+    Pump();
+    const int id = m_backend.Windows().front();
+    // Each present since the last look, its rectangles as "x,y wxh"; "whole" for the window.
+    const auto presents = [&] {
+        std::vector<std::string> out;
+        for (const auto& rects : m_backend.TakePresents(id)) {
+            std::string text = rects.empty() ? "whole" : "";
+            for (const kesta::BackendRect& r : rects)
+                text += (text.empty() ? "" : " + ") + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                        std::to_string(r.width) + "x" + std::to_string(r.height);
+            out.push_back(text);
+        }
+        return out;
+    };
+    presents();
+
+    CDC dc;
+    dc.Attach(::GetDC(top.m_hWnd));
+    CBrush red(RGB(255, 0, 0));
+    const CRect r(10, 10, 20, 25);
+    dc.FillRect(&r, &red);
+    m_backend.MouseMove(id, 1, 1);
+    Pump();
+    EXPECT_EQ(presents(), (std::vector<std::string>{"10,10 10x15"}));
+    EXPECT_TRUE(m_backend.ScreenShowsDrawn(id));
+
+    child.Invalidate(); // its erase and its 4 x 4 fill, in the top-level's coordinates
+    Pump();
+    EXPECT_EQ(presents(), (std::vector<std::string>{"60,50 30x20"}));
+    EXPECT_TRUE(m_backend.ScreenShowsDrawn(id));
+
+    m_backend.Inject({kesta::BackendEventType::WindowExposed, id});
+    Pump();
+    EXPECT_EQ(presents(), (std::vector<std::string>{"whole"})) << "the child's paint after the expose";
+    EXPECT_TRUE(m_backend.ScreenShowsDrawn(id));
+
+    // The window system resizes the window (to the size it had: the same pixels, all to be
+    // shown again).
+    kesta::BackendEvent resized;
+    resized.type = kesta::BackendEventType::WindowResized;
+    resized.window = id;
+    resized.width = 100;
+    resized.height = 100;
+    m_backend.Inject(resized);
+    Pump();
+    EXPECT_EQ(presents(), (std::vector<std::string>{"whole"})) << "the child's paint after the resize";
+    EXPECT_TRUE(m_backend.ScreenShowsDrawn(id));
+    dc.FillRect(&r, &red);
+    m_backend.MouseMove(id, 3, 3);
+    Pump();
+    EXPECT_EQ(presents(), (std::vector<std::string>{"10,10 10x15"}));
+    EXPECT_EQ(::ReleaseDC(top.m_hWnd, dc.Detach()), 1);
+}
+
 TEST(HeadlessTextTest, BlockFontHasSevenByThirteenBaseUnits)
 {
     kesta::HeadlessBackend backend;
