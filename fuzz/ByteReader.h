@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-class CByteReader {
+namespace kesta {
+
+class ByteReader {
 public:
-    CByteReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    ByteReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
     bool Has(std::size_t n) const { return m_size - m_pos >= n; }
     // The unsigned value of the next n bytes (n <= 4); the caller checked Has(n).
@@ -35,3 +37,5 @@ inline void PutBytes(std::vector<std::uint8_t>* bytes, std::uint32_t v, std::siz
 inline int AsInt32(std::uint32_t v) { return static_cast<int>(static_cast<std::int32_t>(v)); }
 inline int AsInt16(std::uint32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
 inline int AsInt8(std::uint32_t v) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(v)); }
+
+} // namespace kesta

@@ -6,6 +6,8 @@
 #include "window/EmulatedWindow.h"
 #include "window/WindowController.h"
 
+namespace kesta {
+
 std::string DesktopFault(const CDesktop& desktop)
 {
     if (desktop.State() != DS_IDLE)
@@ -34,3 +36,5 @@ std::string DesktopFault(const CDesktop& desktop)
     }
     return {};
 }
+
+} // namespace kesta

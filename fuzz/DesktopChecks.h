@@ -8,5 +8,9 @@
 
 class CDesktop;
 
+namespace kesta {
+
 // An empty string, or the first broken invariant.
 std::string DesktopFault(const CDesktop& desktop);
+
+} // namespace kesta

@@ -18,6 +18,8 @@
 #include "window/Events.h"
 #include "window/WindowController.h"
 
+namespace kesta {
+
 namespace {
 
 // Commands cost up to two screen-sized copies each, and the check after each presentation as
@@ -27,14 +29,14 @@ namespace {
 constexpr long long kPixelBudget = 1LL << 22;
 constexpr std::size_t kMaxCommands = 1000;
 
-class CRun {
+class DesktopRun {
 public:
-    explicit CRun(const CDesktopFuzzInput& input)
+    explicit DesktopRun(const DesktopFuzzInput& input)
         : m_input(input), m_screen(input.width, input.height), m_offscreen(&m_screen.target)
     {
     }
-    CRun(const CRun&) = delete;
-    CRun& operator=(const CRun&) = delete;
+    DesktopRun(const DesktopRun&) = delete;
+    DesktopRun& operator=(const DesktopRun&) = delete;
 
     void Command(std::size_t index);
     void Finish();
@@ -47,11 +49,11 @@ private:
     void CheckPresented();
     [[noreturn]] void Fail(int event, const std::string& what) const;
 
-    const CDesktopFuzzInput& m_input;
+    const DesktopFuzzInput& m_input;
     kesta::GuardedScreen m_screen;
     kesta::OffscreenDesktop m_offscreen;
     CDesktop* m_pDesktop = nullptr; // m_offscreen's, once the first "new" has made it
-    CDesktopModel m_model;
+    DesktopModel m_model;
     std::vector<std::uint32_t> m_backBuffer;
     std::size_t m_index = 0;
     int m_event = 0;      // the event being handled
@@ -59,7 +61,7 @@ private:
 };
 
 // A last paint, after which the whole screen must show the whole back buffer.
-void CRun::Finish()
+void DesktopRun::Finish()
 {
     if (m_pDesktop == nullptr)
         return;
@@ -74,11 +76,11 @@ void CRun::Finish()
         Fail(EV_PAINT, "the screen does not show the back buffer after the last paint");
 }
 
-void CRun::Command(std::size_t index)
+void DesktopRun::Command(std::size_t index)
 {
     m_index = index;
-    const CReplayCommand& c = m_input.commands[index].command;
-    if (c.op == EReplayOp::New) {
+    const ReplayCommand& c = m_input.commands[index].command;
+    if (c.op == ReplayOp::New) {
         if (m_model.Windows().size() >= kFuzzMaxWindows)
             return;
         if (m_pDesktop == nullptr) {
@@ -93,32 +95,32 @@ void CRun::Command(std::size_t index)
     if (m_pDesktop == nullptr)
         return; // before the first "new" there is no desktop to send anything to
     switch (c.op) {
-    case EReplayOp::Close:
+    case ReplayOp::Close:
         Send(EV_CLOSE);
         Send(EV_PAINT);
         break;
-    case EReplayOp::Paint:
+    case ReplayOp::Paint:
         g_mouseX = g_mouseY = 0;
         Send(EV_PAINT);
         break;
-    case EReplayOp::Down:
-    case EReplayOp::Move:
-    case EReplayOp::Up:
+    case ReplayOp::Down:
+    case ReplayOp::Move:
+    case ReplayOp::Up:
         Aim(m_input.commands[index].aim, c.a, c.b);
-        Send(c.op == EReplayOp::Down ? EV_LBUTTONDOWN : c.op == EReplayOp::Move ? EV_MOUSEMOVE : EV_LBUTTONUP);
+        Send(c.op == ReplayOp::Down ? EV_LBUTTONDOWN : c.op == ReplayOp::Move ? EV_MOUSEMOVE : EV_LBUTTONUP);
         break;
-    case EReplayOp::Event:
+    case ReplayOp::Event:
         if (c.a == EV_NEWWINDOW && m_model.Windows().size() >= kFuzzMaxWindows)
             break;
         Send(c.a);
         break;
-    case EReplayOp::New:
+    case ReplayOp::New:
         break;
     }
 }
 
 // The pointer at (x, y), or that far from a corner of a window's full extent.
-void CRun::Aim(int aim, int x, int y)
+void DesktopRun::Aim(int aim, int x, int y)
 {
     long long px = x, py = y;
     const auto& stack = m_pDesktop->Windows();
@@ -134,7 +136,7 @@ void CRun::Aim(int aim, int x, int y)
     g_mouseY = static_cast<int>(std::clamp<long long>(py, -kReplayNumberLimit, kReplayNumberLimit));
 }
 
-void CRun::Send(int event)
+void DesktopRun::Send(int event)
 {
     const int expected = m_model.Apply(event, g_mouseX, g_mouseY);
     m_event = event;
@@ -145,12 +147,12 @@ void CRun::Send(int event)
 }
 
 // A new window takes the next cascade place, inside the display on every axis with room.
-void CRun::CheckNewWindow()
+void DesktopRun::CheckNewWindow()
 {
     if (m_pDesktop->Windows().empty())
         Fail(EV_NEWWINDOW, "no window after EV_NEWWINDOW");
     const CWindowController* front = m_pDesktop->Windows().front();
-    CModelWindow& w = m_model.Windows().front();
+    ModelWindow& w = m_model.Windows().front();
     w.id = front;
     w.x = front->m_pWindow->m_x;
     w.y = front->m_pWindow->m_y;
@@ -163,13 +165,13 @@ void CRun::CheckNewWindow()
                                std::to_string(m_input.height) + " display");
 }
 
-std::string Describe(const CModelWindow& w)
+std::string Describe(const ModelWindow& w)
 {
     return "{ctl " + std::to_string(w.ctl) + ", state " + std::to_string(w.state) + ", " + std::to_string(w.x) + "," +
            std::to_string(w.y) + " " + std::to_string(w.width) + "x" + std::to_string(w.height) + "}";
 }
 
-void CRun::CheckInvariants(int event, int expectedPresents, int presents)
+void DesktopRun::CheckInvariants(int event, int expectedPresents, int presents)
 {
     if (const std::string fault = DesktopFault(*m_pDesktop); !fault.empty())
         Fail(event, fault);
@@ -186,7 +188,7 @@ void CRun::CheckInvariants(int event, int expectedPresents, int presents)
     for (const CWindowController* c : stack) {
         const std::string where = "window " + std::to_string(i) + " from the top: ";
         const CEmulatedWindow& w = *c->m_pWindow;
-        const CModelWindow real{c, c->m_state, w.m_state, w.m_x, w.m_y, w.m_width, w.m_height, model[i].anchorX,
+        const ModelWindow real{c, c->m_state, w.m_state, w.m_x, w.m_y, w.m_width, w.m_height, model[i].anchorX,
                                 model[i].anchorY};
         if (!(real == model[i]))
             Fail(event, where + "is " + Describe(real) + (real.id == model[i].id ? "" : " (another window)") +
@@ -196,7 +198,7 @@ void CRun::CheckInvariants(int event, int expectedPresents, int presents)
 }
 
 // After every presentation, however little it copied, the whole screen shows the back buffer.
-void CRun::CheckPresented()
+void DesktopRun::CheckPresented()
 {
     int w = 0, h = 0;
     if (!ReadSurfacePixels(m_pDesktop->BackBuffer()->GetSafeHdc(), &w, &h, &m_backBuffer) || w != m_input.width ||
@@ -206,7 +208,7 @@ void CRun::CheckPresented()
         Fail(m_event, "the screen does not show the back buffer after a presentation");
 }
 
-void CRun::Fail(int event, const std::string& what) const
+void DesktopRun::Fail(int event, const std::string& what) const
 {
     const std::string command = m_final ? "the last paint" : DesktopCommandText(m_input.commands[m_index]);
     std::fprintf(stderr, "kesta-fuzz: command %zu (%s), event %d, pointer (%d, %d): %s\n", m_index + 1 + m_final,
@@ -216,7 +218,7 @@ void CRun::Fail(int event, const std::string& what) const
 
 } // namespace
 
-void RunDesktopInput(const CDesktopFuzzInput& input)
+void RunDesktopInput(const DesktopFuzzInput& input)
 {
     g_mouseX = 0;
     g_mouseY = 0;
@@ -226,8 +228,10 @@ void RunDesktopInput(const CDesktopFuzzInput& input)
     const long long area = static_cast<long long>(input.width) * input.height;
     const std::size_t budget = static_cast<std::size_t>(std::max(1LL, kPixelBudget / std::max(1LL, area)));
     const std::size_t count = std::min({input.commands.size(), kMaxCommands, budget});
-    CRun run(input);
+    DesktopRun run(input);
     for (std::size_t i = 0; i < count; ++i)
         run.Command(i);
     run.Finish();
 }
+
+} // namespace kesta

@@ -7,7 +7,11 @@
 
 #include "fuzz/DesktopInput.h"
 
+namespace kesta {
+
 // Most windows an input may hold; further "new" commands are skipped so runs stay short.
 inline constexpr std::size_t kFuzzMaxWindows = 64;
 
-void RunDesktopInput(const CDesktopFuzzInput& input);
+void RunDesktopInput(const DesktopFuzzInput& input);
+
+} // namespace kesta

@@ -7,26 +7,28 @@
 
 #include "fuzz/ByteReader.h"
 
+namespace kesta {
+
 namespace {
 
-constexpr EReplayOp kOps[7] = {EReplayOp::New,  EReplayOp::Close, EReplayOp::Paint, EReplayOp::Down,
-                               EReplayOp::Move, EReplayOp::Up,    EReplayOp::Event};
+constexpr ReplayOp kOps[7] = {ReplayOp::New,  ReplayOp::Close, ReplayOp::Paint, ReplayOp::Down,
+                               ReplayOp::Move, ReplayOp::Up,    ReplayOp::Event};
 
-bool HasPoint(EReplayOp op) { return op == EReplayOp::Down || op == EReplayOp::Move || op == EReplayOp::Up; }
+bool HasPoint(ReplayOp op) { return op == ReplayOp::Down || op == ReplayOp::Move || op == ReplayOp::Up; }
 
 bool FitsInt16(int v) { return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max(); }
 bool FitsInt8(int v) { return v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max(); }
 
-const char* OpName(EReplayOp op)
+const char* OpName(ReplayOp op)
 {
     switch (op) {
-    case EReplayOp::New: return "new";
-    case EReplayOp::Close: return "close";
-    case EReplayOp::Paint: return "paint";
-    case EReplayOp::Down: return "down";
-    case EReplayOp::Move: return "move";
-    case EReplayOp::Up: return "up";
-    case EReplayOp::Event: return "event";
+    case ReplayOp::New: return "new";
+    case ReplayOp::Close: return "close";
+    case ReplayOp::Paint: return "paint";
+    case ReplayOp::Down: return "down";
+    case ReplayOp::Move: return "move";
+    case ReplayOp::Up: return "up";
+    case ReplayOp::Event: return "event";
     }
     return "?";
 }
@@ -53,10 +55,10 @@ long FuzzAnySizeCode(int size)
     return FuzzAnySize(lo) == size ? static_cast<long>(lo) : -1;
 }
 
-CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size)
+DesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size)
 {
-    CDesktopFuzzInput input;
-    CByteReader in(data, size);
+    DesktopFuzzInput input;
+    ByteReader in(data, size);
     if (!in.Has(1))
         return input;
     const std::uint32_t flags = in.Take(1);
@@ -84,8 +86,8 @@ CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size)
     while (in.Has(1)) {
         const std::uint32_t b = in.Take(1);
         const bool wide = (b & 0x80) != 0;
-        CDesktopFuzzCommand fuzzCommand;
-        CReplayCommand& command = fuzzCommand.command;
+        DesktopFuzzCommand fuzzCommand;
+        ReplayCommand& command = fuzzCommand.command;
         command.op = kOps[(b & 0x3F) % 7];
         command.line = input.commands.size() + 1;
         if (HasPoint(command.op)) {
@@ -105,7 +107,7 @@ CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size)
             };
             command.a = value(x);
             command.b = value(y);
-        } else if (command.op == EReplayOp::Event) {
+        } else if (command.op == ReplayOp::Event) {
             const std::size_t n = wide ? 4 : 1;
             if (!in.Has(n))
                 break;
@@ -116,7 +118,7 @@ CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size)
     return input;
 }
 
-bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t>* bytes)
+bool EncodeDesktopInput(const DesktopFuzzInput& input, std::vector<std::uint8_t>* bytes)
 {
     bytes->clear();
     std::uint32_t flags = 0;
@@ -149,8 +151,8 @@ bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t
         PutBytes(bytes, static_cast<std::uint32_t>(input.cascade), 4);
         PutBytes(bytes, input.randState, 4);
     }
-    for (const CDesktopFuzzCommand& fc : input.commands) {
-        const CReplayCommand& c = fc.command;
+    for (const DesktopFuzzCommand& fc : input.commands) {
+        const ReplayCommand& c = fc.command;
         const auto code = static_cast<std::uint32_t>(c.op);
         if (HasPoint(c.op)) {
             if (c.a < -kReplayNumberLimit || c.a > kReplayNumberLimit || c.b < -kReplayNumberLimit ||
@@ -166,7 +168,7 @@ bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t
                 PutBytes(bytes, static_cast<std::uint32_t>(fc.aim / 4) | (static_cast<std::uint32_t>(fc.aim % 4) << 6), 1);
             PutBytes(bytes, static_cast<std::uint32_t>(c.a), n);
             PutBytes(bytes, static_cast<std::uint32_t>(c.b), n);
-        } else if (c.op == EReplayOp::Event) {
+        } else if (c.op == ReplayOp::Event) {
             const bool wide = !FitsInt8(c.a);
             PutBytes(bytes, code | (wide ? 0x80u : 0u), 1);
             PutBytes(bytes, static_cast<std::uint32_t>(c.a), wide ? 4 : 1);
@@ -177,22 +179,22 @@ bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t
     return true;
 }
 
-std::string DesktopCommandText(const CDesktopFuzzCommand& fc)
+std::string DesktopCommandText(const DesktopFuzzCommand& fc)
 {
-    const CReplayCommand& c = fc.command;
+    const ReplayCommand& c = fc.command;
     char line[80];
     if (HasPoint(c.op) && fc.aim >= 0)
         std::snprintf(line, sizeof line, "%s @%d.%d %d %d", OpName(c.op), fc.aim / 4, fc.aim % 4, c.a, c.b);
     else if (HasPoint(c.op))
         std::snprintf(line, sizeof line, "%s %d %d", OpName(c.op), c.a, c.b);
-    else if (c.op == EReplayOp::Event)
+    else if (c.op == ReplayOp::Event)
         std::snprintf(line, sizeof line, "event %d", c.a);
     else
         std::snprintf(line, sizeof line, "%s", OpName(c.op));
     return line;
 }
 
-std::string DesktopInputScript(const CDesktopFuzzInput& input)
+std::string DesktopInputScript(const DesktopFuzzInput& input)
 {
     char line[96];
     std::snprintf(line, sizeof line, "#size %dx%d\n", input.width, input.height);
@@ -201,7 +203,7 @@ std::string DesktopInputScript(const CDesktopFuzzInput& input)
         std::snprintf(line, sizeof line, "#state %d %" PRIu32 "\n", input.cascade, input.randState);
         out += line;
     }
-    for (const CDesktopFuzzCommand& c : input.commands)
+    for (const DesktopFuzzCommand& c : input.commands)
         out += DesktopCommandText(c) + "\n";
     return out;
 }
@@ -228,9 +230,9 @@ std::string TakeAim(const std::string& line, int* aim)
     return line.substr(0, at) + line.substr(end);
 }
 
-bool ParseDesktopInputScript(const std::string& text, CDesktopFuzzInput* input, std::string* error)
+bool ParseDesktopInputScript(const std::string& text, DesktopFuzzInput* input, std::string* error)
 {
-    *input = CDesktopFuzzInput{};
+    *input = DesktopFuzzInput{};
     std::size_t start = 0;
     std::uint64_t number = 0;
     std::string plain;                 // the script without aims
@@ -261,14 +263,14 @@ bool ParseDesktopInputScript(const std::string& text, CDesktopFuzzInput* input, 
             aims.emplace_back(number, aim);
         start = end + 1;
     }
-    std::vector<CReplayCommand> commands;
-    CReplayError parseError;
+    std::vector<ReplayCommand> commands;
+    ReplayError parseError;
     if (!ParseScript(plain, &commands, &parseError)) {
         *error = "line " + std::to_string(parseError.line) + ": " + parseError.reason;
         return false;
     }
-    for (const CReplayCommand& c : commands) {
-        CDesktopFuzzCommand fc{c, -1};
+    for (const ReplayCommand& c : commands) {
+        DesktopFuzzCommand fc{c, -1};
         for (const auto& [line, aim] : aims)
             if (line == c.line)
                 fc.aim = aim;
@@ -280,3 +282,5 @@ bool ParseDesktopInputScript(const std::string& text, CDesktopFuzzInput* input, 
     }
     return true;
 }
+
+} // namespace kesta

@@ -28,21 +28,23 @@
 
 #include "tools/replay/Script.h"
 
+namespace kesta {
+
 inline constexpr int kFuzzMaxScreen = 4096;
 
 // A command, with an aim for a pointer command whose X and Y are offsets from a window corner.
-struct CDesktopFuzzCommand {
-    CReplayCommand command;
+struct DesktopFuzzCommand {
+    ReplayCommand command;
     int aim = -1; // -1, or the window's place from the top * 4 + the corner
 };
 
-struct CDesktopFuzzInput {
+struct DesktopFuzzInput {
     int width = 1024;
     int height = 768;
     bool seeded = false; // the process-wide state below replaces the start values
     int cascade = 10; // g_cascadeX and g_cascadeY
     std::uint32_t randState = 1;
-    std::vector<CDesktopFuzzCommand> commands;
+    std::vector<DesktopFuzzCommand> commands;
 };
 
 // A screen side of 1..4096 from a u16, small sides more often; and the smallest u16 that
@@ -50,18 +52,20 @@ struct CDesktopFuzzInput {
 int FuzzAnySize(std::uint32_t v);
 long FuzzAnySizeCode(int size);
 
-CDesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size);
+DesktopFuzzInput DecodeDesktopInput(const std::uint8_t* data, std::size_t size);
 
 // Bytes that decode to `input`; false when a size or an operand has no byte form.
-bool EncodeDesktopInput(const CDesktopFuzzInput& input, std::vector<std::uint8_t>* bytes);
+bool EncodeDesktopInput(const DesktopFuzzInput& input, std::vector<std::uint8_t>* bytes);
 
 // One command as a script line, without the line end: an aimed one as "down @PLACE.CORNER DX DY".
-std::string DesktopCommandText(const CDesktopFuzzCommand& command);
+std::string DesktopCommandText(const DesktopFuzzCommand& command);
 
 // A script of the input: "#size WxH" and "#state ..." comment lines, then one command a line.
 // Without aimed commands and codes beyond the replay tool's number limit it is a replay script.
-std::string DesktopInputScript(const CDesktopFuzzInput& input);
+std::string DesktopInputScript(const DesktopFuzzInput& input);
 
 // Reads a script as DesktopInputScript writes it (the comment lines are optional: 1024 x 768
 // and the start state otherwise). False with a message in *error for a bad script.
-bool ParseDesktopInputScript(const std::string& text, CDesktopFuzzInput* input, std::string* error);
+bool ParseDesktopInputScript(const std::string& text, DesktopFuzzInput* input, std::string* error);
+
+} // namespace kesta

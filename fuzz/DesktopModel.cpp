@@ -9,50 +9,52 @@
 #include "window/Events.h"
 #include "window/WindowStates.h"
 
+namespace kesta {
+
 namespace {
 
 constexpr long long kTitle = 22, kButton = 16, kInset = 3;
 
-bool Expanded(const CModelWindow& w) { return w.state == WST_INACTIVE || w.state == WST_ACTIVE; }
+bool Expanded(const ModelWindow& w) { return w.state == WST_INACTIVE || w.state == WST_ACTIVE; }
 
 bool Within(long long v, long long lo, long long hi) { return lo <= v && v <= hi; }
 
 int Clamp(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 // The desktop's hit area: the whole window at rest, else the title bar only.
-bool Hit(const CModelWindow& w, long long px, long long py)
+bool Hit(const ModelWindow& w, long long px, long long py)
 {
     return Within(px, w.x, static_cast<long long>(w.x) + w.width) &&
            Within(py, w.y, static_cast<long long>(w.y) + kTitle + w.height) &&
            (Expanded(w) || py < w.y + kTitle);
 }
 
-enum class EZone { None, Close, Toggle, Title, Grip, Client };
+enum class PointerZone { None, Close, Toggle, Title, Grip, Client };
 
-EZone Zone(const CModelWindow& w, long long px, long long py)
+PointerZone Zone(const ModelWindow& w, long long px, long long py)
 {
     const long long x = w.x, y = w.y, right = x + w.width, bottom = y + kTitle + w.height;
     if (!Within(px, x, right) || !Within(py, y, bottom))
-        return EZone::None;
+        return PointerZone::None;
     const bool buttonRow = Within(py, y + kInset, y + kInset + kButton);
     if (buttonRow && Within(px, right - kButton - kInset, right - kInset))
-        return EZone::Close;
+        return PointerZone::Close;
     if (buttonRow && Within(px, right - 2 * kButton - 2 * kInset, right - kButton - 2 * kInset))
-        return EZone::Toggle;
+        return PointerZone::Toggle;
     if (py < y + kTitle)
-        return EZone::Title;
+        return PointerZone::Title;
     if (!Expanded(w))
-        return EZone::None;
+        return PointerZone::None;
     if (Within(px, right - kButton - kInset, right - kInset) && Within(py, bottom - kButton - kInset, bottom - kInset))
-        return EZone::Grip;
-    return EZone::Client;
+        return PointerZone::Grip;
+    return PointerZone::Client;
 }
 
 } // namespace
 
-void CDesktopModel::Deactivate(std::size_t i)
+void DesktopModel::Deactivate(std::size_t i)
 {
-    CModelWindow& w = m_windows[i];
+    ModelWindow& w = m_windows[i];
     if (w.ctl != CTL_IDLE)
         return;
     if (w.state == WST_ACTIVE)
@@ -61,7 +63,7 @@ void CDesktopModel::Deactivate(std::size_t i)
         w.state = WST_COLLAPSED_INACTIVE;
 }
 
-int CDesktopModel::Apply(int event, int px, int py)
+int DesktopModel::Apply(int event, int px, int py)
 {
     switch (event) {
     case EV_PAINT:
@@ -69,7 +71,7 @@ int CDesktopModel::Apply(int event, int px, int py)
     case EV_NEWWINDOW:
         if (!m_windows.empty())
             Deactivate(0);
-        m_windows.push_back(CModelWindow{nullptr, CTL_IDLE, WST_ACTIVE, 0, 0, 200, 150, 0, 0});
+        m_windows.push_back(ModelWindow{nullptr, CTL_IDLE, WST_ACTIVE, 0, 0, 200, 150, 0, 0});
         std::rotate(m_windows.rbegin(), m_windows.rbegin() + 1, m_windows.rend());
         return 1; // the new window's repaint request; the second EV_NEWWINDOW is ignored
     case EV_CLOSE:
@@ -90,7 +92,7 @@ int CDesktopModel::Apply(int event, int px, int py)
     }
 }
 
-int CDesktopModel::Press(int px, int py)
+int DesktopModel::Press(int px, int py)
 {
     std::size_t hit = 0;
     if (!Hit(m_windows[0], px, py)) {
@@ -103,38 +105,38 @@ int CDesktopModel::Press(int px, int py)
     }
     std::rotate(m_windows.begin(), m_windows.begin() + static_cast<std::ptrdiff_t>(hit),
                 m_windows.begin() + static_cast<std::ptrdiff_t>(hit) + 1);
-    CModelWindow& w = m_windows[0];
+    ModelWindow& w = m_windows[0];
     if (w.ctl != CTL_IDLE)
         return 1; // a second press while the button is held is ignored
     w.ctl = CTL_PRESSED;
     const int entry = w.state;
     switch (Zone(w, px, py)) {
-    case EZone::Close:
+    case PointerZone::Close:
         m_windows.erase(m_windows.begin());
         return 2;
-    case EZone::Toggle:
+    case PointerZone::Toggle:
         w.state = Expanded(w) ? WST_COLLAPSED_ACTIVE : WST_ACTIVE;
         break;
-    case EZone::Title:
+    case PointerZone::Title:
         w.state = Expanded(w) ? WST_MOVING : WST_MOVING_COLLAPSED;
         w.anchorX = px;
         w.anchorY = py;
         break;
-    case EZone::Grip:
+    case PointerZone::Grip:
         w.state = WST_RESIZING;
         break;
-    case EZone::Client:
+    case PointerZone::Client:
         w.state = WST_ACTIVE;
         break;
-    case EZone::None:
+    case PointerZone::None:
         break;
     }
     return w.state != entry && (w.state == WST_ACTIVE || w.state == WST_COLLAPSED_ACTIVE) ? 2 : 1;
 }
 
-int CDesktopModel::Release(int px, int py)
+int DesktopModel::Release(int px, int py)
 {
-    CModelWindow& w = m_windows[0];
+    ModelWindow& w = m_windows[0];
     if (w.ctl != CTL_PRESSED)
         return 1;
     w.ctl = CTL_IDLE;
@@ -154,3 +156,5 @@ int CDesktopModel::Release(int px, int py)
         return 1;
     }
 }
+
+} // namespace kesta

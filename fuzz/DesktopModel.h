@@ -8,20 +8,22 @@
 
 class CWindowController;
 
-struct CModelWindow {
+namespace kesta {
+
+struct ModelWindow {
     const CWindowController* id = nullptr; // the real controller, once known
     int ctl = 0;                           // controller state
     int state = 0;                         // window state
     int x = 0, y = 0, width = 0, height = 0;
     int anchorX = 0, anchorY = 0; // pointer at the press that began a move
 
-    bool operator==(const CModelWindow&) const = default;
+    bool operator==(const ModelWindow&) const = default;
 };
 
-class CDesktopModel {
+class DesktopModel {
 public:
     // The stack as it is, top first.
-    std::vector<CModelWindow>& Windows() { return m_windows; }
+    std::vector<ModelWindow>& Windows() { return m_windows; }
 
     // Applies HandleEvent(event) with the pointer at (px, py) and returns the number of
     // presentations it makes. A new window goes on top with a null id and no place yet: the
@@ -33,5 +35,7 @@ private:
     int Press(int px, int py);
     int Release(int px, int py);
 
-    std::vector<CModelWindow> m_windows;
+    std::vector<ModelWindow> m_windows;
 };
+
+} // namespace kesta

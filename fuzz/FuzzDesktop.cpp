@@ -5,6 +5,8 @@
 
 #include "fuzz/DesktopHarness.h"
 
+using namespace kesta;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     RunDesktopInput(DecodeDesktopInput(data, size));

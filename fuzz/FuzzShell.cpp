@@ -5,6 +5,8 @@
 
 #include "fuzz/ShellHarness.h"
 
+using namespace kesta;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     RunShellInput(DecodeShellInput(data, size));

@@ -24,6 +24,8 @@
 #include "fuzz/ShellInput.h"
 #ifdef KESTA_FUZZ_SHELL
 #include "fuzz/ShellHarness.h"
+
+using namespace kesta;
 #endif
 
 namespace {
@@ -58,13 +60,13 @@ std::string PrintBytes(const std::string& bytes)
 bool EncodeScript(const std::string& text, std::vector<std::uint8_t>* bytes, std::string* error)
 {
     if (g_shell) {
-        CShellFuzzInput input;
+        ShellFuzzInput input;
         if (!ParseShellInputScript(text, &input, error))
             return false;
         *error = "size or operand has no byte form";
         return EncodeShellInput(input, bytes);
     }
-    CDesktopFuzzInput input;
+    DesktopFuzzInput input;
     if (!ParseDesktopInputScript(text, &input, error))
         return false;
     *error = "size or operand has no byte form";
@@ -76,7 +78,7 @@ bool RunOne(const std::string& content, bool script, std::string* error)
 {
     if (g_shell) {
 #ifdef KESTA_FUZZ_SHELL
-        CShellFuzzInput input = DecodeShellInput(Bytes(content), content.size());
+        ShellFuzzInput input = DecodeShellInput(Bytes(content), content.size());
         if (script && !ParseShellInputScript(content, &input, error))
             return false;
         RunShellInput(input);
@@ -86,7 +88,7 @@ bool RunOne(const std::string& content, bool script, std::string* error)
         return false;
 #endif
     }
-    CDesktopFuzzInput input = DecodeDesktopInput(Bytes(content), content.size());
+    DesktopFuzzInput input = DecodeDesktopInput(Bytes(content), content.size());
     if (script && !ParseDesktopInputScript(content, &input, error))
         return false;
     RunDesktopInput(input);

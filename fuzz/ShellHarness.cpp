@@ -18,6 +18,8 @@
 #include "window/EmulatedWindow.h"
 #include "window/WindowController.h"
 
+namespace kesta {
+
 namespace {
 
 // Every step may repaint the whole display, so big displays get fewer steps.
@@ -27,14 +29,14 @@ constexpr std::size_t kMaxSteps = 400;
 constexpr int kViewX = 2;
 constexpr int kViewY = 19 + 2;
 
-class CShellRun {
+class ShellRun {
 public:
-    explicit CShellRun(const CShellFuzzInput& input);
+    explicit ShellRun(const ShellFuzzInput& input);
     void Run();
 
 private:
     void Idle();
-    void Perform(const CShellStep& s);
+    void Perform(const ShellStep& s);
     void Check();
     int Target(bool other) const;
     bool InView(int window, int x, int y);
@@ -44,7 +46,7 @@ private:
     void AimDrag(int aim, int* x0, int* y0, int* x1, int* y1) const;
     [[noreturn]] void Fail(const std::string& what) const;
 
-    const CShellFuzzInput& m_input;
+    const ShellFuzzInput& m_input;
     kesta::HeadlessBackend m_backend;
     std::unique_ptr<CEmulatorApp> m_app;
     int m_frame = 0;
@@ -59,13 +61,13 @@ private:
     int m_pointerX = 0, m_pointerY = 0;
 };
 
-CShellRun::CShellRun(const CShellFuzzInput& input) : m_input(input), m_backend(input.width, input.height)
+ShellRun::ShellRun(const ShellFuzzInput& input) : m_input(input), m_backend(input.width, input.height)
 {
     const long long area = static_cast<long long>(input.width) * input.height;
     m_count = std::min({input.steps.size(), kMaxSteps, static_cast<std::size_t>(std::max(8LL, kPixelBudget / area))});
 }
 
-void CShellRun::Run()
+void ShellRun::Run()
 {
     ResetProcessState();
     m_app = std::make_unique<CEmulatorApp>();
@@ -90,7 +92,7 @@ void CShellRun::Run()
 }
 
 // One step each time the program waits for input, inside the About box's loop too.
-void CShellRun::Idle()
+void ShellRun::Idle()
 {
     Check();
     if (m_releaseCtrlF4) {
@@ -106,7 +108,7 @@ void CShellRun::Idle()
     m_backend.AtIdle([this] { Idle(); });
 }
 
-int CShellRun::Target(bool other) const
+int ShellRun::Target(bool other) const
 {
     if (other)
         for (int id : m_backend.Windows())
@@ -115,7 +117,7 @@ int CShellRun::Target(bool other) const
     return m_frame;
 }
 
-bool CShellRun::InView(int window, int x, int y)
+bool ShellRun::InView(int window, int x, int y)
 {
     const kesta::BackendRect frame = m_backend.GetWindowRect(m_frame);
     const int vx = x - kViewX, vy = y - kViewY;
@@ -126,7 +128,7 @@ bool CShellRun::InView(int window, int x, int y)
 // A pointer event over the view reaches the desktop with the view's coordinates, when there
 // is a desktop, no About box holds the input, and no button went down outside the view (the
 // menu bar keeps the pointer from such a press to its release).
-void CShellRun::ExpectPointer(int window, int x, int y)
+void ShellRun::ExpectPointer(int window, int x, int y)
 {
     const auto* mainFrame = static_cast<const CMainFrame*>(AfxGetMainWnd());
     m_expectPointer = mainFrame != nullptr && mainFrame->Desktop() != nullptr && m_backend.Windows().size() == 1 &&
@@ -136,7 +138,7 @@ void CShellRun::ExpectPointer(int window, int x, int y)
 }
 
 // A mouse cannot press a button that is already down: the release comes first.
-void CShellRun::Press(int window, int x, int y, int button, int clicks)
+void ShellRun::Press(int window, int x, int y, int button, int clicks)
 {
     if ((m_buttons & (1u << button)) != 0)
         Release(window, x, y, button);
@@ -146,7 +148,7 @@ void CShellRun::Press(int window, int x, int y, int button, int clicks)
         m_outside |= 1u << button;
 }
 
-void CShellRun::Release(int window, int x, int y, int button)
+void ShellRun::Release(int window, int x, int y, int button)
 {
     m_backend.MouseUp(window, x, y, button);
     if (button == kesta::BUTTON_LEFT)
@@ -157,7 +159,7 @@ void CShellRun::Release(int window, int x, int y, int button)
 
 // An aimed drag's points, from a corner of an emulated window (the view's origin while there
 // is none), kept within the range of a backend coordinate.
-void CShellRun::AimDrag(int aim, int* x0, int* y0, int* x1, int* y1) const
+void ShellRun::AimDrag(int aim, int* x0, int* y0, int* x1, int* y1) const
 {
     long long cx = 0, cy = 0;
     const auto* frame = static_cast<const CMainFrame*>(AfxGetMainWnd());
@@ -176,13 +178,13 @@ void CShellRun::AimDrag(int aim, int* x0, int* y0, int* x1, int* y1) const
     *y0 = clamp(cy + *y0);
 }
 
-void CShellRun::Perform(const CShellStep& s)
+void ShellRun::Perform(const ShellStep& s)
 {
     switch (s.op) {
-    case EShellOp::New: m_backend.Chord(kesta::MOD_ALT, 'N'); break;
-    case EShellOp::About: m_backend.Chord(kesta::MOD_ALT, 'A'); break;
-    case EShellOp::Exit: m_backend.Chord(kesta::MOD_ALT, 'X'); break;
-    case EShellOp::CtrlF4:
+    case ShellOp::New: m_backend.Chord(kesta::MOD_ALT, 'N'); break;
+    case ShellOp::About: m_backend.Chord(kesta::MOD_ALT, 'A'); break;
+    case ShellOp::Exit: m_backend.Chord(kesta::MOD_ALT, 'X'); break;
+    case ShellOp::CtrlF4:
         m_backend.KeyDown(VK_CONTROL);
         if (s.variant)
             m_backend.KeyDown(VK_SHIFT);
@@ -191,22 +193,22 @@ void CShellRun::Perform(const CShellStep& s)
         m_releaseCtrlF4 = true;
         m_shift = s.variant;
         break;
-    case EShellOp::Chord: m_backend.Chord(static_cast<unsigned>(s.v[1]), s.v[0]); break;
-    case EShellOp::KeyDown: m_backend.KeyDown(s.v[0]); break;
-    case EShellOp::KeyUp: m_backend.KeyUp(s.v[0]); break;
-    case EShellOp::KeyState: m_backend.SetKeyState(s.v[0], s.variant); break;
-    case EShellOp::Move:
+    case ShellOp::Chord: m_backend.Chord(static_cast<unsigned>(s.v[1]), s.v[0]); break;
+    case ShellOp::KeyDown: m_backend.KeyDown(s.v[0]); break;
+    case ShellOp::KeyUp: m_backend.KeyUp(s.v[0]); break;
+    case ShellOp::KeyState: m_backend.SetKeyState(s.v[0], s.variant); break;
+    case ShellOp::Move:
         m_backend.MouseMove(Target(s.variant), s.v[0], s.v[1]);
         ExpectPointer(Target(s.variant), s.v[0], s.v[1]);
         break;
-    case EShellOp::Down:
+    case ShellOp::Down:
         Press(Target(s.variant), s.v[0], s.v[1], s.v[2], s.v[3]);
         break;
-    case EShellOp::Up:
+    case ShellOp::Up:
         Release(Target(s.variant), s.v[0], s.v[1], s.v[2]);
         break;
-    case EShellOp::Display: m_backend.SetDisplaySize(s.v[0], s.v[1]); break;
-    case EShellOp::Drag: {
+    case ShellOp::Display: m_backend.SetDisplaySize(s.v[0], s.v[1]); break;
+    case ShellOp::Drag: {
         int x0 = s.v[0], y0 = s.v[1], x1 = s.v[2], y1 = s.v[3];
         if (s.variant)
             AimDrag(s.aim, &x0, &y0, &x1, &y1);
@@ -218,7 +220,7 @@ void CShellRun::Perform(const CShellStep& s)
     }
 }
 
-void CShellRun::Check()
+void ShellRun::Check()
 {
     const auto* frame = static_cast<const CMainFrame*>(AfxGetMainWnd());
     if (frame == nullptr || !m_backend.Exists(m_frame))
@@ -242,7 +244,7 @@ void CShellRun::Check()
             Fail(fault);
 }
 
-void CShellRun::Fail(const std::string& what) const
+void ShellRun::Fail(const std::string& what) const
 {
     const std::string step = m_next == 0 ? "start" : ShellStepText(m_input.steps[m_next - 1]);
     std::fprintf(stderr, "kesta-fuzz: after step %zu (%s): %s\n", m_next, step.c_str(), what.c_str());
@@ -251,8 +253,10 @@ void CShellRun::Fail(const std::string& what) const
 
 } // namespace
 
-void RunShellInput(const CShellFuzzInput& input)
+void RunShellInput(const ShellFuzzInput& input)
 {
-    CShellRun run(input);
+    ShellRun run(input);
     run.Run();
 }
+
+} // namespace kesta

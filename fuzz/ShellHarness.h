@@ -10,4 +10,8 @@
 
 #include "fuzz/ShellInput.h"
 
-void RunShellInput(const CShellFuzzInput& input);
+namespace kesta {
+
+void RunShellInput(const ShellFuzzInput& input);
+
+} // namespace kesta

@@ -8,6 +8,8 @@
 #include "fuzz/DesktopInput.h"
 #include "platform/Keys.h"
 
+namespace kesta {
+
 namespace {
 
 // The keys the shell reacts to, and some that it must leave alone.
@@ -17,21 +19,21 @@ constexpr int kKeys[] = {VK_F4,  'N',       'A',      'X',        'C',       'V'
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 constexpr int kKinds = 13;
 
-struct CSyntax {
+struct Syntax {
     const char* name;
-    EShellOp op;
+    ShellOp op;
     int operands;
 };
 
-constexpr CSyntax kSyntax[] = {
-    {"new", EShellOp::New, 0},         {"about", EShellOp::About, 0},     {"exit", EShellOp::Exit, 0},
-    {"ctrlf4", EShellOp::CtrlF4, 0},   {"chord", EShellOp::Chord, 2},     {"keydown", EShellOp::KeyDown, 1},
-    {"keyup", EShellOp::KeyUp, 1},     {"keystate", EShellOp::KeyState, 2}, {"move", EShellOp::Move, 2},
-    {"down", EShellOp::Down, 4},       {"up", EShellOp::Up, 3},           {"display", EShellOp::Display, 2},
-    {"drag", EShellOp::Drag, 4},
+constexpr Syntax kSyntax[] = {
+    {"new", ShellOp::New, 0},         {"about", ShellOp::About, 0},     {"exit", ShellOp::Exit, 0},
+    {"ctrlf4", ShellOp::CtrlF4, 0},   {"chord", ShellOp::Chord, 2},     {"keydown", ShellOp::KeyDown, 1},
+    {"keyup", ShellOp::KeyUp, 1},     {"keystate", ShellOp::KeyState, 2}, {"move", ShellOp::Move, 2},
+    {"down", ShellOp::Down, 4},       {"up", ShellOp::Up, 3},           {"display", ShellOp::Display, 2},
+    {"drag", ShellOp::Drag, 4},
 };
 
-bool Pointer(EShellOp op) { return op == EShellOp::Move || op == EShellOp::Down || op == EShellOp::Up; }
+bool Pointer(ShellOp op) { return op == ShellOp::Move || op == ShellOp::Down || op == ShellOp::Up; }
 
 } // namespace
 
@@ -45,10 +47,10 @@ int ShellKeyIndex(int vk)
     return -1;
 }
 
-CShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size)
+ShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size)
 {
-    CShellFuzzInput input;
-    CByteReader in(data, size);
+    ShellFuzzInput input;
+    ByteReader in(data, size);
     if (!in.Has(1))
         return input;
     const std::uint32_t flags = in.Take(1) & 3;
@@ -63,43 +65,43 @@ CShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size)
     }
     while (in.Has(1)) {
         const std::uint32_t b = in.Take(1);
-        CShellStep s;
-        s.op = static_cast<EShellOp>((b & 0x7F) % kKinds);
+        ShellStep s;
+        s.op = static_cast<ShellOp>((b & 0x7F) % kKinds);
         s.variant = (b & 0x80) != 0;
         std::size_t need = 0;
         switch (s.op) {
-        case EShellOp::Chord: need = 2; break;
-        case EShellOp::KeyDown: case EShellOp::KeyUp: case EShellOp::KeyState: need = 1; break;
-        case EShellOp::Move: need = 4; break;
-        case EShellOp::Down: case EShellOp::Up: need = 5; break;
-        case EShellOp::Display: need = 4; break;
-        case EShellOp::Drag: need = s.variant ? 5 : 8; break;
+        case ShellOp::Chord: need = 2; break;
+        case ShellOp::KeyDown: case ShellOp::KeyUp: case ShellOp::KeyState: need = 1; break;
+        case ShellOp::Move: need = 4; break;
+        case ShellOp::Down: case ShellOp::Up: need = 5; break;
+        case ShellOp::Display: need = 4; break;
+        case ShellOp::Drag: need = s.variant ? 5 : 8; break;
         default: break;
         }
         if (!in.Has(need))
             break;
         switch (s.op) {
-        case EShellOp::Chord:
+        case ShellOp::Chord:
             s.v[0] = ShellKey(static_cast<int>(in.Take(1)));
             s.v[1] = static_cast<int>(in.Take(1) & 7);
             break;
-        case EShellOp::KeyDown: case EShellOp::KeyUp: case EShellOp::KeyState:
+        case ShellOp::KeyDown: case ShellOp::KeyUp: case ShellOp::KeyState:
             s.v[0] = ShellKey(static_cast<int>(in.Take(1)));
             break;
-        case EShellOp::Move: case EShellOp::Down: case EShellOp::Up:
+        case ShellOp::Move: case ShellOp::Down: case ShellOp::Up:
             s.v[0] = AsInt16(in.Take(2));
             s.v[1] = AsInt16(in.Take(2));
-            if (s.op != EShellOp::Move) {
+            if (s.op != ShellOp::Move) {
                 const std::uint32_t button = in.Take(1);
                 s.v[2] = 1 + static_cast<int>((button & 3) % 3);
-                s.v[3] = s.op == EShellOp::Down && (button & 4) != 0 ? 2 : 1;
+                s.v[3] = s.op == ShellOp::Down && (button & 4) != 0 ? 2 : 1;
             }
             break;
-        case EShellOp::Display:
+        case ShellOp::Display:
             s.v[0] = FuzzAnySize(in.Take(2));
             s.v[1] = FuzzAnySize(in.Take(2));
             break;
-        case EShellOp::Drag:
+        case ShellOp::Drag:
             if (s.variant) {
                 const std::uint32_t aim = in.Take(1);
                 s.aim = static_cast<int>((aim & 0x3F) * 4 + (aim >> 6));
@@ -114,7 +116,7 @@ CShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size)
     return input;
 }
 
-bool EncodeShellInput(const CShellFuzzInput& input, std::vector<std::uint8_t>* bytes)
+bool EncodeShellInput(const ShellFuzzInput& input, std::vector<std::uint8_t>* bytes)
 {
     bytes->clear();
     const auto fits16 = [](int v) { return v >= -32768 && v <= 32767; };
@@ -134,27 +136,27 @@ bool EncodeShellInput(const CShellFuzzInput& input, std::vector<std::uint8_t>* b
         PutBytes(bytes, static_cast<std::uint32_t>(w), 2);
         PutBytes(bytes, static_cast<std::uint32_t>(h), 2);
     }
-    for (const CShellStep& s : input.steps) {
+    for (const ShellStep& s : input.steps) {
         PutBytes(bytes, static_cast<std::uint32_t>(s.op) | (s.variant ? 0x80u : 0u), 1);
         switch (s.op) {
-        case EShellOp::Chord:
-        case EShellOp::KeyDown: case EShellOp::KeyUp: case EShellOp::KeyState:
+        case ShellOp::Chord:
+        case ShellOp::KeyDown: case ShellOp::KeyUp: case ShellOp::KeyState:
             if (ShellKeyIndex(s.v[0]) < 0)
                 return false;
             PutBytes(bytes, static_cast<std::uint32_t>(ShellKeyIndex(s.v[0])), 1);
-            if (s.op == EShellOp::Chord)
+            if (s.op == ShellOp::Chord)
                 PutBytes(bytes, static_cast<std::uint32_t>(s.v[1] & 7), 1);
             break;
-        case EShellOp::Move: case EShellOp::Down: case EShellOp::Up:
+        case ShellOp::Move: case ShellOp::Down: case ShellOp::Up:
             if (!fits16(s.v[0]) || !fits16(s.v[1]) ||
-                (s.op != EShellOp::Move && (s.v[2] < 1 || s.v[2] > 3 || s.v[3] < 1 || s.v[3] > 2)))
+                (s.op != ShellOp::Move && (s.v[2] < 1 || s.v[2] > 3 || s.v[3] < 1 || s.v[3] > 2)))
                 return false;
             PutBytes(bytes, static_cast<std::uint32_t>(s.v[0]), 2);
             PutBytes(bytes, static_cast<std::uint32_t>(s.v[1]), 2);
-            if (s.op != EShellOp::Move)
+            if (s.op != ShellOp::Move)
                 PutBytes(bytes, static_cast<std::uint32_t>(s.v[2] - 1) | (s.v[3] == 2 ? 4u : 0u), 1);
             break;
-        case EShellOp::Display: {
+        case ShellOp::Display: {
             const long w = FuzzAnySizeCode(s.v[0]), h = FuzzAnySizeCode(s.v[1]);
             if (w < 0 || h < 0)
                 return false;
@@ -162,7 +164,7 @@ bool EncodeShellInput(const CShellFuzzInput& input, std::vector<std::uint8_t>* b
             PutBytes(bytes, static_cast<std::uint32_t>(h), 2);
             break;
         }
-        case EShellOp::Drag:
+        case ShellOp::Drag:
             if (s.variant) {
                 if (s.aim < 0 || s.aim >= 64 * 4)
                     return false;
@@ -180,18 +182,18 @@ bool EncodeShellInput(const CShellFuzzInput& input, std::vector<std::uint8_t>* b
     return true;
 }
 
-std::string ShellStepText(const CShellStep& s)
+std::string ShellStepText(const ShellStep& s)
 {
-    const CSyntax& syntax = kSyntax[static_cast<int>(s.op)];
+    const Syntax& syntax = kSyntax[static_cast<int>(s.op)];
     std::string out = syntax.name;
-    if (s.op == EShellOp::CtrlF4 && s.variant)
+    if (s.op == ShellOp::CtrlF4 && s.variant)
         return "ctrlshiftf4";
     if (Pointer(s.op) && s.variant)
         out += " box";
-    if (s.op == EShellOp::Drag && s.variant)
+    if (s.op == ShellOp::Drag && s.variant)
         out += " @" + std::to_string(s.aim / 4) + "." + std::to_string(s.aim % 4);
     int operands = syntax.operands;
-    if (s.op == EShellOp::KeyState) {
+    if (s.op == ShellOp::KeyState) {
         out += " " + std::to_string(s.v[0]) + (s.variant ? " 1" : " 0");
         return out;
     }
@@ -200,17 +202,17 @@ std::string ShellStepText(const CShellStep& s)
     return out;
 }
 
-std::string ShellInputScript(const CShellFuzzInput& input)
+std::string ShellInputScript(const ShellFuzzInput& input)
 {
     std::string out = "#size " + std::to_string(input.width) + "x" + std::to_string(input.height) + "\n";
-    for (const CShellStep& s : input.steps)
+    for (const ShellStep& s : input.steps)
         out += ShellStepText(s) + "\n";
     return out;
 }
 
-bool ParseShellInputScript(const std::string& text, CShellFuzzInput* input, std::string* error)
+bool ParseShellInputScript(const std::string& text, ShellFuzzInput* input, std::string* error)
 {
-    *input = CShellFuzzInput{};
+    *input = ShellFuzzInput{};
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
@@ -228,13 +230,13 @@ bool ParseShellInputScript(const std::string& text, CShellFuzzInput* input, std:
         std::string name;
         if (!(words >> name))
             continue;
-        CShellStep s;
+        ShellStep s;
         if (name == "ctrlshiftf4") {
             name = "ctrlf4";
             s.variant = true;
         }
-        const CSyntax* syntax = nullptr;
-        for (const CSyntax& c : kSyntax)
+        const Syntax* syntax = nullptr;
+        for (const Syntax& c : kSyntax)
             if (name == c.name)
                 syntax = &c;
         if (syntax == nullptr)
@@ -247,7 +249,7 @@ bool ParseShellInputScript(const std::string& text, CShellFuzzInput* input, std:
                 s.variant = true;
                 continue;
             }
-            if (s.op == EShellOp::Drag && numbers.empty() && word[0] == '@' && !s.variant) {
+            if (s.op == ShellOp::Drag && numbers.empty() && word[0] == '@' && !s.variant) {
                 int place = -1, corner = -1;
                 if (std::sscanf(word.c_str(), "@%d.%d%c", &place, &corner, &extra) != 2 || place < 0 || place >= 64 ||
                     corner < 0 || corner > 3)
@@ -266,13 +268,15 @@ bool ParseShellInputScript(const std::string& text, CShellFuzzInput* input, std:
             return bad(std::string(syntax->name) + " takes " + std::to_string(syntax->operands) + " numbers");
         for (std::size_t i = 0; i < numbers.size() && i < 4; ++i)
             s.v[i] = static_cast<int>(numbers[i]);
-        if (s.op == EShellOp::KeyState) {
+        if (s.op == ShellOp::KeyState) {
             s.variant = s.v[1] != 0;
             s.v[1] = 0;
         }
-        if (s.op == EShellOp::Up)
+        if (s.op == ShellOp::Up)
             s.v[3] = 1;
         input->steps.push_back(s);
     }
     return true;
 }
+
+} // namespace kesta

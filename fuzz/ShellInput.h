@@ -29,32 +29,36 @@
 #include <string>
 #include <vector>
 
-enum class EShellOp { New, About, Exit, CtrlF4, Chord, KeyDown, KeyUp, KeyState, Move, Down, Up, Display, Drag };
+namespace kesta {
 
-struct CShellStep {
-    EShellOp op = EShellOp::New;
+enum class ShellOp { New, About, Exit, CtrlF4, Chord, KeyDown, KeyUp, KeyState, Move, Down, Up, Display, Drag };
+
+struct ShellStep {
+    ShellOp op = ShellOp::New;
     bool variant = false; // Shift with Ctrl+F4, down for keystate, the other window for the mouse,
                           // aimed for a drag
     int v[4] = {0, 0, 0, 0};
     int aim = 0; // an aimed drag's window place from the top * 4 + corner
 };
 
-struct CShellFuzzInput {
+struct ShellFuzzInput {
     int width = 1024;
     int height = 768;
-    std::vector<CShellStep> steps;
+    std::vector<ShellStep> steps;
 };
 
 // The virtual-key code of a key index (taken modulo the table's size), and back (-1: none).
 int ShellKey(int index);
 int ShellKeyIndex(int vk);
 
-CShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size);
-bool EncodeShellInput(const CShellFuzzInput& input, std::vector<std::uint8_t>* bytes);
+ShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size);
+bool EncodeShellInput(const ShellFuzzInput& input, std::vector<std::uint8_t>* bytes);
 
 // Script form: "#size WxH", then one step a line as in the table above, KEY as a virtual-key
 // code, the variants as "ctrlshiftf4", "keystate KEY 0|1", "move|down|up box ..." and
 // "drag @PLACE.CORNER ...".
-std::string ShellStepText(const CShellStep& step);
-std::string ShellInputScript(const CShellFuzzInput& input);
-bool ParseShellInputScript(const std::string& text, CShellFuzzInput* input, std::string* error);
+std::string ShellStepText(const ShellStep& step);
+std::string ShellInputScript(const ShellFuzzInput& input);
+bool ParseShellInputScript(const std::string& text, ShellFuzzInput* input, std::string* error);
+
+} // namespace kesta

@@ -12,6 +12,8 @@
 #include <new>
 #include <cstring>
 
+namespace kesta {
+
 namespace {
 
 bool EndsWith(const std::string& path, const char* ending)
@@ -65,13 +67,13 @@ bool WritePng(std::FILE* file, int width, int height, const std::vector<unsigned
 
 } // namespace
 
-EImageFormat ImageFormatFromPath(const std::string& path)
+ImageFormat ImageFormatFromPath(const std::string& path)
 {
     if (EndsWith(path, ".ppm"))
-        return EImageFormat::Ppm;
+        return ImageFormat::Ppm;
     if (EndsWith(path, ".png"))
-        return EImageFormat::Png;
-    return EImageFormat::Unknown;
+        return ImageFormat::Png;
+    return ImageFormat::Unknown;
 }
 
 namespace {
@@ -158,8 +160,8 @@ bool WriteImageFile(const std::string& path, int width, int height,
                     const std::vector<std::uint32_t>& pixels, std::string* reason)
 {
     reason->clear();
-    const EImageFormat format = ImageFormatFromPath(path);
-    if (format == EImageFormat::Unknown || !SizeMatches(width, height, pixels)) {
+    const ImageFormat format = ImageFormatFromPath(path);
+    if (format == ImageFormat::Unknown || !SizeMatches(width, height, pixels)) {
         *reason = "not a .ppm or .png image of the given size";
         return false;
     }
@@ -171,7 +173,7 @@ bool WriteImageFile(const std::string& path, int width, int height,
         return false;
     }
     return WriteFile(path, reason, [&](std::FILE* file) {
-        return format == EImageFormat::Ppm ? WritePpm(file, width, height, rgb)
+        return format == ImageFormat::Ppm ? WritePpm(file, width, height, rgb)
                                            : WritePng(file, width, height, rgb, false, reason);
     });
 }
@@ -194,3 +196,5 @@ bool WritePngWithAlpha(const std::string& path, int width, int height,
     return WriteFile(path, reason,
                      [&](std::FILE* file) { return WritePng(file, width, height, rgba, true, reason); });
 }
+
+} // namespace kesta

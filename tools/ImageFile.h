@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-enum class EImageFormat { Unknown, Ppm, Png };
+namespace kesta {
+
+enum class ImageFormat { Unknown, Ppm, Png };
 
 // ".ppm" or ".png" at the end of the name, in either case.
-EImageFormat ImageFormatFromPath(const std::string& path);
+ImageFormat ImageFormatFromPath(const std::string& path);
 
 // Returns false with a reason (the system's error text) when the file cannot be written. The
 // image goes to a temporary file beside the target that replaces it only once complete, so a
@@ -21,3 +23,5 @@ bool WriteImageFile(const std::string& path, int width, int height,
 // 0xAARRGGBB pixels as an RGBA PNG; false with a reason as above.
 bool WritePngWithAlpha(const std::string& path, int width, int height,
                        const std::vector<std::uint32_t>& pixels, std::string* reason);
+
+} // namespace kesta

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/user/Windows.h"
+#include "surface/PixelTarget.h"
 
 namespace afx {
 

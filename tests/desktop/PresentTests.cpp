@@ -154,9 +154,9 @@ protected:
     std::vector<std::uint32_t> ScreenPixels() const
     {
         std::vector<std::uint32_t> out;
-        for (int y = 0; y < m_target.height; ++y) {
-            const std::uint32_t* row = m_target.pixels + static_cast<std::ptrdiff_t>(y) * m_target.pitch;
-            out.insert(out.end(), row, row + m_target.width);
+        for (int y = 0; y < m_screen->target.height; ++y) {
+            const std::uint32_t* row = m_screen->target.pixels + static_cast<std::ptrdiff_t>(y) * m_screen->target.pitch;
+            out.insert(out.end(), row, row + m_screen->target.width);
         }
         return out;
     }
@@ -185,7 +185,7 @@ protected:
             break;
         case Op::Scribble: {
             CDC other;
-            other.Attach(CreateTargetDC(&m_target));
+            other.Attach(CreateTargetDC(&m_screen->target));
             CBrush brush;
             brush.CreateSolidBrush(RGB(1, 2, 3));
             const CRect block(400, 300, 460, 350);
@@ -193,13 +193,13 @@ protected:
             break;
         }
         case Op::Poke:
-            m_target.pixels[5 * m_target.pitch + 600] = 0x00123456;
-            ++m_target.changes;
+            m_screen->target.pixels[5 * m_screen->target.pitch + 600] = 0x00123456;
+            ++m_screen->target.changes;
             break;
         case Op::Replace:
-            m_replaced.assign(m_target.pixels, m_target.pixels + m_pixels.size());
-            m_replaced.swap(m_pixels);
-            m_target.pixels = m_pixels.data();
+            m_replaced.assign(m_screen->target.pixels, m_screen->target.pixels + m_screen->pixels.size());
+            m_replaced.swap(m_screen->pixels);
+            m_screen->target.pixels = m_screen->pixels.data();
             break;
         }
     }
@@ -235,8 +235,8 @@ TEST_F(PresentScope, ADragStepCopiesOnlyWhatItChanged)
     Create(kWidth, kHeight);
     NewWindow();
     Send(EV_LBUTTONDOWN, 150, 115);
-    std::uint32_t& far = m_pixels[470 * kWidth + 630];
-    std::uint32_t& near = m_pixels[120 * kWidth + 112]; // inside the outline's old place
+    std::uint32_t& far = m_screen->pixels[470 * kWidth + 630];
+    std::uint32_t& near = m_screen->pixels[120 * kWidth + 112]; // inside the outline's old place
     far = near = 0x00ABCDEF;
     EXPECT_EQ(Send(EV_MOUSEMOVE, 153, 117), 1);
     EXPECT_EQ(far, 0x00ABCDEFu) << "outside the step's damage";
@@ -246,7 +246,7 @@ TEST_F(PresentScope, ADragStepCopiesOnlyWhatItChanged)
     EXPECT_EQ(Screen(630, 470), kWhite) << "a repaint damages everything";
 
     far = 0x00ABCDEF;
-    ++m_target.changes;
+    ++m_screen->target.changes;
     EXPECT_EQ(Send(EV_MOUSEMOVE, 10, 10), 1);
     EXPECT_EQ(Screen(630, 470), kWhite) << "an announced change brings the whole copy back";
 }
@@ -255,11 +255,11 @@ TEST_F(PresentScope, ADeliveryThatChangesNothingCopiesNothingButStillPresents)
 {
     Create(kWidth, kHeight);
     NewWindow();
-    m_pixels[0] = 0x00ABCDEF;
-    m_target.damage.Clear();
+    m_screen->pixels[0] = 0x00ABCDEF;
+    m_screen->target.damage.Clear();
     EXPECT_EQ(Send(EV_MOUSEMOVE, 500, 400), 1) << "a move over nothing is still one presentation";
-    EXPECT_EQ(m_pixels[0], 0x00ABCDEFu);
-    EXPECT_EQ(m_target.damage.Count(), 0) << "and wrote nothing on the screen";
+    EXPECT_EQ(m_screen->pixels[0], 0x00ABCDEFu);
+    EXPECT_EQ(m_screen->target.damage.Count(), 0) << "and wrote nothing on the screen";
 }
 
 // A screen that grows between presentations is copied whole, limited to the back buffer.
@@ -268,13 +268,13 @@ TEST_F(PresentScope, AScreenThatChangesSizeGetsTheWholeCopy)
     Create(kWidth, kHeight);
     NewWindow();
     Send(EV_LBUTTONDOWN, 150, 115);
-    m_pixels.assign(m_pixels.size(), 0x00ABCDEF);
-    m_target.width = m_target.screenWidth = kWidth - 40;
-    m_target.height = m_target.screenHeight = kHeight - 30;
+    m_screen->pixels.assign(m_screen->pixels.size(), 0x00ABCDEF);
+    m_screen->target.width = m_screen->target.screenWidth = kWidth - 40;
+    m_screen->target.height = m_screen->target.screenHeight = kHeight - 30;
     EXPECT_EQ(Send(EV_MOUSEMOVE, 153, 117), 1);
     EXPECT_EQ(Screen(kWidth - 41, kHeight - 31), kWhite);
     EXPECT_EQ(Screen(0, 0), kWhite);
-    EXPECT_EQ(m_pixels[static_cast<std::size_t>(kWidth - 40)], 0x00ABCDEFu) << "beyond the new width: untouched";
+    EXPECT_EQ(m_screen->pixels[static_cast<std::size_t>(kWidth - 40)], 0x00ABCDEFu) << "beyond the new width: untouched";
 }
 
 } // namespace

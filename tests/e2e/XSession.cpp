@@ -17,6 +17,8 @@
 #include <cstring>
 #include <thread>
 
+using namespace kesta;
+
 namespace e2e {
 
 using Clock = std::chrono::steady_clock;

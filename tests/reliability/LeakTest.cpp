@@ -10,6 +10,8 @@
 #include "HeapInUse.h"
 #include "fuzz/ShellHarness.h"
 
+using namespace kesta;
+
 #ifdef KESTA_HEAP_ASAN
 extern "C" int __lsan_do_recoverable_leak_check();
 #endif
@@ -33,7 +35,7 @@ exit
 
 void RunSession()
 {
-    CShellFuzzInput input;
+    ShellFuzzInput input;
     std::string error;
     ASSERT_TRUE(ParseShellInputScript(kSession, &input, &error)) << error;
     RunShellInput(input);

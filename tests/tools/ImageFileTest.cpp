@@ -11,6 +11,8 @@
 #include "tests/tools/ImageRead.h"
 #include "tools/ImageFile.h"
 
+using namespace kesta;
+
 namespace {
 
 namespace fs = std::filesystem;

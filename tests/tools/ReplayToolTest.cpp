@@ -18,6 +18,8 @@
 #include "window/Events.h"
 #include "window/WindowController.h"
 
+using namespace kesta;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -177,11 +179,11 @@ TEST_F(ReplayTool, ImagesHoldTheExactPixels)
 {
     const std::string script = "new\nnew\nnew\ndown 170 170\nmove 400 300\nup 400 300\n"
                                "down 5 5\n"; // leaves the back buffer ahead of the screen
-    CReplayRunner runner(320, 240);
-    std::vector<CReplayCommand> commands;
-    CReplayError error;
+    ReplayRunner runner(320, 240);
+    std::vector<ReplayCommand> commands;
+    ReplayError error;
     ASSERT_TRUE(ParseScript(script, &commands, &error));
-    for (const CReplayCommand& command : commands)
+    for (const ReplayCommand& command : commands)
         runner.Run(command);
     ASSERT_NE(runner.ScreenPixels(), runner.BackBufferPixels());
 

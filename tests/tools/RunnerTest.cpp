@@ -14,9 +14,11 @@
 #include "window/Events.h"
 #include "window/WindowController.h"
 
+using namespace kesta;
+
 namespace {
 
-class ReplayRunner : public ::testing::Test {
+class ReplayRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -26,13 +28,13 @@ protected:
     // Runs the script on a fresh runner of the given size; returns one JSON line per command.
     std::vector<std::string> Run(std::string_view script, int width = 1024, int height = 768)
     {
-        std::vector<CReplayCommand> commands;
-        CReplayError error;
+        std::vector<ReplayCommand> commands;
+        ReplayError error;
         EXPECT_TRUE(ParseScript(script, &commands, &error)) << error.reason;
-        runner = std::make_unique<CReplayRunner>(width, height);
+        runner = std::make_unique<ReplayRunner>(width, height);
         std::vector<std::string> lines;
         lines.reserve(commands.size());
-        for (const CReplayCommand& command : commands)
+        for (const ReplayCommand& command : commands)
             lines.push_back(runner->Run(command));
         return lines;
     }
@@ -42,10 +44,10 @@ protected:
         return runner->ScreenPixels()[static_cast<std::size_t>(y) * runner->Width() + x];
     }
 
-    std::unique_ptr<CReplayRunner> runner;
+    std::unique_ptr<ReplayRunner> runner;
 };
 
-TEST_F(ReplayRunner, FirstThreeWindowsCascadeWithTheirColours)
+TEST_F(ReplayRunnerTest, FirstThreeWindowsCascadeWithTheirColours)
 {
     const auto lines = Run("new\n# second\nnew\nnew\n");
     ASSERT_EQ(lines.size(), 3u);
@@ -65,7 +67,7 @@ TEST_F(ReplayRunner, FirstThreeWindowsCascadeWithTheirColours)
                             "]}");
 }
 
-TEST_F(ReplayRunner, PresentationsOfTheLastCommand)
+TEST_F(ReplayRunnerTest, PresentationsOfTheLastCommand)
 {
     struct Case {
         const char* script;
@@ -104,7 +106,7 @@ TEST_F(ReplayRunner, PresentationsOfTheLastCommand)
     }
 }
 
-TEST_F(ReplayRunner, NothingHappensBeforeTheFirstNew)
+TEST_F(ReplayRunnerTest, NothingHappensBeforeTheFirstNew)
 {
     const auto lines = Run("down 5 7\nmove 8 9\nup 1 2\nevent 0\nclose\npaint\n");
     for (const std::string& line : lines)
@@ -116,7 +118,7 @@ TEST_F(ReplayRunner, NothingHappensBeforeTheFirstNew)
     EXPECT_EQ(runner->BackBufferPixels(), runner->ScreenPixels());
 }
 
-TEST_F(ReplayRunner, PointerFollowsMouseCommandsOnly)
+TEST_F(ReplayRunnerTest, PointerFollowsMouseCommandsOnly)
 {
     Run("new\ndown 33 44");
     EXPECT_EQ(g_mouseX, 33);
@@ -131,7 +133,7 @@ TEST_F(ReplayRunner, PointerFollowsMouseCommandsOnly)
     EXPECT_EQ(g_mouseY, 0);
 }
 
-TEST_F(ReplayRunner, ScreenShowsWhatWasPresented)
+TEST_F(ReplayRunnerTest, ScreenShowsWhatWasPresented)
 {
     Run("new");
     EXPECT_EQ(ScreenAt(5, 5), 0xFFFFFFu);      // white desktop
@@ -145,7 +147,7 @@ TEST_F(ReplayRunner, ScreenShowsWhatWasPresented)
     EXPECT_NE(runner->BackBufferPixels(), runner->ScreenPixels());
 }
 
-TEST_F(ReplayRunner, MoveAndResizeFromAScript)
+TEST_F(ReplayRunnerTest, MoveAndResizeFromAScript)
 {
     auto lines = Run("new\ndown 150 120\nmove -1000000 5\nup -1000000 1000000\n");
     EXPECT_NE(lines.back().find(R"({"x": -1000040, "y": 999990, "w": 200, "h": 150, "state": 3)"),
@@ -167,7 +169,7 @@ TEST_F(ReplayRunner, MoveAndResizeFromAScript)
         << lines.back();
 }
 
-TEST_F(ReplayRunner, EveryScreenSizeRunsAScript)
+TEST_F(ReplayRunnerTest, EveryScreenSizeRunsAScript)
 {
     const char* script = "new\nnew\nnew\ndown 60 60\nmove 70 70\nup 80 80\n"
                          "down 0 0\nmove 1000000 -1000000\nup 1 1\nclose\npaint\n";

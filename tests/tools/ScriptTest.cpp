@@ -6,12 +6,14 @@
 
 #include "tools/replay/Script.h"
 
+using namespace kesta;
+
 namespace {
 
-std::vector<CReplayCommand> ParseOk(std::string_view text)
+std::vector<ReplayCommand> ParseOk(std::string_view text)
 {
-    std::vector<CReplayCommand> commands;
-    CReplayError error;
+    std::vector<ReplayCommand> commands;
+    ReplayError error;
     EXPECT_TRUE(ParseScript(text, &commands, &error))
         << "line " << error.line << ": " << error.reason;
     return commands;
@@ -27,13 +29,13 @@ TEST(ReplayScript, CountsEveryLineAndSkipsBlanksAndComments)
                                   "#move 1 2\n"
                                   "event 7");
     ASSERT_EQ(commands.size(), 3u);
-    EXPECT_EQ(commands[0].op, EReplayOp::New);
+    EXPECT_EQ(commands[0].op, ReplayOp::New);
     EXPECT_EQ(commands[0].line, 3u);
-    EXPECT_EQ(commands[1].op, EReplayOp::Down);
+    EXPECT_EQ(commands[1].op, ReplayOp::Down);
     EXPECT_EQ(commands[1].line, 5u);
     EXPECT_EQ(commands[1].a, 12);
     EXPECT_EQ(commands[1].b, -34);
-    EXPECT_EQ(commands[2].op, EReplayOp::Event);
+    EXPECT_EQ(commands[2].op, ReplayOp::Event);
     EXPECT_EQ(commands[2].line, 7u); // last line without a line end
     EXPECT_EQ(commands[2].a, 7);
 }
@@ -42,9 +44,9 @@ TEST(ReplayScript, AcceptsCrLfLineEnds)
 {
     const auto commands = ParseOk("new\r\nmove 5 6\r\n\r\nclose\r\n");
     ASSERT_EQ(commands.size(), 3u);
-    EXPECT_EQ(commands[1].op, EReplayOp::Move);
+    EXPECT_EQ(commands[1].op, ReplayOp::Move);
     EXPECT_EQ(commands[1].b, 6);
-    EXPECT_EQ(commands[2].op, EReplayOp::Close);
+    EXPECT_EQ(commands[2].op, ReplayOp::Close);
     EXPECT_EQ(commands[2].line, 4u);
 }
 
@@ -65,13 +67,13 @@ TEST(ReplayScript, VeryLongLinesAreFine)
     const std::string padding(1 << 20, ' ');
     const auto commands = ParseOk(padding + "paint" + padding + "#" + std::string(1 << 20, 'x'));
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].op, EReplayOp::Paint);
+    EXPECT_EQ(commands[0].op, ReplayOp::Paint);
 }
 
 TEST(ReplayScript, AnErrorReportsTheFirstBadLineAndKeepsNoCommands)
 {
-    std::vector<CReplayCommand> commands;
-    CReplayError error;
+    std::vector<ReplayCommand> commands;
+    ReplayError error;
     EXPECT_FALSE(ParseScript("new\nnew\n\nwobble\nfrobnicate\n", &commands, &error));
     EXPECT_EQ(error.line, 4u);
     EXPECT_EQ(error.reason, "unknown command 'wobble'");
@@ -82,10 +84,10 @@ TEST(ReplayScript, AByteOrderMarkMayOpenTheScriptOnly)
 {
     const auto commands = ParseOk("\xEF\xBB\xBFnew # and a comment\n");
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].op, EReplayOp::New);
+    EXPECT_EQ(commands[0].op, ReplayOp::New);
     for (const char* text : {"new\n\xEF\xBB\xBFnew\n", "\xEF\xBB\xBF\xEF\xBB\xBFnew\n", " \xEF\xBB\xBFnew\n", "\xEF\xBB\xBF\n\xEF\xBB\xBF#\n"}) {
-        std::vector<CReplayCommand> bad;
-        CReplayError error;
+        std::vector<ReplayCommand> bad;
+        ReplayError error;
         EXPECT_FALSE(ParseScript(text, &bad, &error)) << text;
         EXPECT_FALSE(error.tooLong);
     }
@@ -107,8 +109,8 @@ TEST(ReplayScript, LineLimitCountsTheWordsOnly)
         {std::string(limit + 1, '\0'), false},
     };
     for (const Row& row : rows) {
-        std::vector<CReplayCommand> commands;
-        CReplayError error;
+        std::vector<ReplayCommand> commands;
+        ReplayError error;
         EXPECT_EQ(ParseScript(row.text, &commands, &error), row.ok) << row.text.size() << ": " << error.reason;
         if (!row.ok) {
             EXPECT_EQ(error.line, 1u);
@@ -126,11 +128,11 @@ TEST(ReplayScript, PiecesOfAnySizeGiveTheSameResult)
         "new\nmove 1\n",
     };
     for (const std::string& text : texts) {
-        std::vector<CReplayCommand> whole;
-        CReplayError wholeError;
+        std::vector<ReplayCommand> whole;
+        ReplayError wholeError;
         const bool wholeOk = ParseScript(text, &whole, &wholeError);
         for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
-            CScriptReader reader;
+            ScriptReader reader;
             bool ok = true;
             for (std::size_t at = 0; ok && at < text.size(); at += piece)
                 ok = reader.Feed(std::string_view(text).substr(at, piece));
@@ -143,7 +145,7 @@ TEST(ReplayScript, PiecesOfAnySizeGiveTheSameResult)
             }
             ASSERT_EQ(reader.Script().Size(), whole.size());
             for (std::size_t i = 0; i < whole.size(); ++i) {
-                const CReplayCommand c = reader.Script()[i];
+                const ReplayCommand c = reader.Script()[i];
                 EXPECT_EQ(c.op, whole[i].op);
                 EXPECT_EQ(c.line, whole[i].line);
                 EXPECT_EQ(c.a, whole[i].a);
@@ -151,8 +153,8 @@ TEST(ReplayScript, PiecesOfAnySizeGiveTheSameResult)
             }
         }
     }
-    std::vector<CReplayCommand> commands;
-    CReplayError error;
+    std::vector<ReplayCommand> commands;
+    ReplayError error;
     ASSERT_TRUE(ParseScript(texts[0], &commands, &error)) << error.reason;
     ASSERT_EQ(commands.size(), 5u);
     EXPECT_EQ(commands[1].line, 2u);
@@ -164,7 +166,7 @@ TEST(ReplayScript, PiecesOfAnySizeGiveTheSameResult)
 // The script holds at most kReplayCommandLimit commands: one more is "too long", not wrong.
 TEST(ReplayScript, OneCommandBeyondTheLimitIsTooLongToHold)
 {
-    CScriptReader reader;
+    ScriptReader reader;
     std::string block;
     for (int i = 0; i < 4096; ++i)
         block += "paint\n";

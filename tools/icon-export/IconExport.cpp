@@ -13,6 +13,8 @@
 #include "platform/Resources.h"
 #include "tools/ImageFile.h"
 
+using namespace kesta;
+
 namespace {
 
 const IconResource* ApplicationIcon()

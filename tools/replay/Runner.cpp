@@ -7,39 +7,41 @@
 #include "window/Events.h"
 #include "window/WindowController.h"
 
-CReplayRunner::CReplayRunner(int width, int height) : m_screen(width, height), m_desktop(&m_screen.target) {}
+namespace kesta {
 
-std::string CReplayRunner::Run(const CReplayCommand& command)
+ReplayRunner::ReplayRunner(int width, int height) : m_screen(width, height), m_desktop(&m_screen.target) {}
+
+std::string ReplayRunner::Run(const ReplayCommand& command)
 {
     const std::uint64_t before = m_screen.target.blits;
     switch (command.op) {
-    case EReplayOp::New:
+    case ReplayOp::New:
         m_desktop.NewWindow();
         break;
-    case EReplayOp::Close:
+    case ReplayOp::Close:
         m_desktop.Command(EV_CLOSE);
         m_desktop.Command(EV_PAINT);
         break;
-    case EReplayOp::Paint:
+    case ReplayOp::Paint:
         m_desktop.Send(EV_PAINT, 0, 0);
         break;
-    case EReplayOp::Down:
+    case ReplayOp::Down:
         m_desktop.Send(EV_LBUTTONDOWN, command.a, command.b);
         break;
-    case EReplayOp::Move:
+    case ReplayOp::Move:
         m_desktop.Send(EV_MOUSEMOVE, command.a, command.b);
         break;
-    case EReplayOp::Up:
+    case ReplayOp::Up:
         m_desktop.Send(EV_LBUTTONUP, command.a, command.b);
         break;
-    case EReplayOp::Event:
+    case ReplayOp::Event:
         m_desktop.Command(command.a);
         break;
     }
     return Describe(command.line, m_screen.target.blits - before);
 }
 
-std::string CReplayRunner::Describe(std::uint64_t line, std::uint64_t presents) const
+std::string ReplayRunner::Describe(std::uint64_t line, std::uint64_t presents) const
 {
     std::string json = "{\"line\": " + std::to_string(line) +
                        ", \"presents\": " + std::to_string(presents) + ", \"stack\": [";
@@ -65,3 +67,5 @@ std::string CReplayRunner::Describe(std::uint64_t line, std::uint64_t presents) 
     }
     return json + "]}";
 }
+
+} // namespace kesta

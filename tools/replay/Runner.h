@@ -11,14 +11,16 @@
 #include "tools/offscreen/OffscreenDesktop.h"
 #include "tools/replay/Script.h"
 
-class CReplayRunner {
+namespace kesta {
+
+class ReplayRunner {
 public:
-    CReplayRunner(int width, int height); // 1..10000 each
-    CReplayRunner(const CReplayRunner&) = delete;
-    CReplayRunner& operator=(const CReplayRunner&) = delete;
+    ReplayRunner(int width, int height); // 1..10000 each
+    ReplayRunner(const ReplayRunner&) = delete;
+    ReplayRunner& operator=(const ReplayRunner&) = delete;
 
     // Runs one command and returns its JSON object, without a line end.
-    std::string Run(const CReplayCommand& command);
+    std::string Run(const ReplayCommand& command);
 
     int Width() const { return m_screen.target.width; }
     int Height() const { return m_screen.target.height; }
@@ -33,3 +35,5 @@ private:
     kesta::MemoryScreen m_screen;
     kesta::OffscreenDesktop m_desktop;
 };
+
+} // namespace kesta

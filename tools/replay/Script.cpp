@@ -5,23 +5,25 @@
 #include <new>
 #include <utility>
 
+namespace kesta {
+
 namespace {
 
-struct CCommandSyntax {
+struct CommandSyntax {
     std::string_view name;
-    EReplayOp op;
+    ReplayOp op;
     int operands;
     std::string_view usage;
 };
 
-constexpr std::array<CCommandSyntax, 7> kCommands{{
-    {"new", EReplayOp::New, 0, "new"},
-    {"close", EReplayOp::Close, 0, "close"},
-    {"paint", EReplayOp::Paint, 0, "paint"},
-    {"down", EReplayOp::Down, 2, "down X Y"},
-    {"move", EReplayOp::Move, 2, "move X Y"},
-    {"up", EReplayOp::Up, 2, "up X Y"},
-    {"event", EReplayOp::Event, 1, "event CODE"},
+constexpr std::array<CommandSyntax, 7> kCommands{{
+    {"new", ReplayOp::New, 0, "new"},
+    {"close", ReplayOp::Close, 0, "close"},
+    {"paint", ReplayOp::Paint, 0, "paint"},
+    {"down", ReplayOp::Down, 2, "down X Y"},
+    {"move", ReplayOp::Move, 2, "move X Y"},
+    {"up", ReplayOp::Up, 2, "up X Y"},
+    {"event", ReplayOp::Event, 1, "event CODE"},
 }};
 
 bool IsBlank(char c)
@@ -109,15 +111,15 @@ bool ParseNumber(std::string_view word, int* value, std::string* reason)
     return true;
 }
 
-bool ParseLine(std::string_view line, std::uint64_t number, CReplayCommand* command, bool* any,
+bool ParseLine(std::string_view line, std::uint64_t number, ReplayCommand* command, bool* any,
                std::string* reason)
 {
     *any = false;
     const CWords words = SplitWords(line);
     if (words.empty())
         return true;
-    const CCommandSyntax* syntax = nullptr;
-    for (const CCommandSyntax& candidate : kCommands)
+    const CommandSyntax* syntax = nullptr;
+    for (const CommandSyntax& candidate : kCommands)
         if (candidate.name == words[0])
             syntax = &candidate;
     if (syntax == nullptr) {
@@ -134,7 +136,7 @@ bool ParseLine(std::string_view line, std::uint64_t number, CReplayCommand* comm
                   std::string(syntax->usage);
         return false;
     }
-    *command = CReplayCommand{};
+    *command = ReplayCommand{};
     command->op = syntax->op;
     command->line = number;
     if (syntax->operands >= 1 && !ParseNumber(words[1], &command->a, reason))
@@ -147,18 +149,18 @@ bool ParseLine(std::string_view line, std::uint64_t number, CReplayCommand* comm
 
 } // namespace
 
-CReplayCommand CReplayScript::operator[](std::size_t i) const
+ReplayCommand ReplayScript::operator[](std::size_t i) const
 {
     const CPacked& packed = m_commands[i];
-    CReplayCommand command;
-    command.op = static_cast<EReplayOp>(packed.lineAndOp & 7u);
+    ReplayCommand command;
+    command.op = static_cast<ReplayOp>(packed.lineAndOp & 7u);
     command.line = packed.lineAndOp >> 3;
     command.a = packed.a;
     command.b = packed.b;
     return command;
 }
 
-bool CReplayScript::Add(const CReplayCommand& command)
+bool ReplayScript::Add(const ReplayCommand& command)
 {
     if (m_commands.size() >= kReplayCommandLimit || command.line > kReplayLinesLimit)
         return false;
@@ -172,13 +174,13 @@ bool CReplayScript::Add(const CReplayCommand& command)
     return true;
 }
 
-void CReplayScript::Clear()
+void ReplayScript::Clear()
 {
     m_commands.clear();
     m_commands.shrink_to_fit();
 }
 
-bool CScriptReader::Fail(std::string reason, bool tooLong)
+bool ScriptReader::Fail(std::string reason, bool tooLong)
 {
     m_failed = true;
     m_script.Clear();
@@ -190,7 +192,7 @@ bool CScriptReader::Fail(std::string reason, bool tooLong)
     return false;
 }
 
-bool CScriptReader::Feed(std::string_view bytes)
+bool ScriptReader::Feed(std::string_view bytes)
 {
     std::size_t i = 0;
     while (!m_failed && i < bytes.size()) {
@@ -237,14 +239,14 @@ bool CScriptReader::Feed(std::string_view bytes)
     return !m_failed;
 }
 
-bool CScriptReader::Finish()
+bool ScriptReader::Finish()
 {
     if (m_failed)
         return false;
     return !m_any || EndLine();
 }
 
-bool CScriptReader::EndLine()
+bool ScriptReader::EndLine()
 {
     const bool ok = CheckLine(m_line, m_blankFirst);
     m_line.clear();
@@ -255,7 +257,7 @@ bool CScriptReader::EndLine()
     return ok;
 }
 
-bool CScriptReader::CheckLine(std::string_view line, bool blankFirst)
+bool ScriptReader::CheckLine(std::string_view line, bool blankFirst)
 {
     if (m_lines >= kReplayLinesLimit)
         return Fail("script too long: more than " + std::to_string(kReplayLinesLimit) + " lines",
@@ -263,7 +265,7 @@ bool CScriptReader::CheckLine(std::string_view line, bool blankFirst)
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (m_lines == 0 && !blankFirst && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         line.remove_prefix(kByteOrderMark.size());
-    CReplayCommand command;
+    ReplayCommand command;
     bool any = false;
     std::string reason;
     if (!ParseLine(line, m_lines + 1, &command, &any, &reason))
@@ -276,18 +278,20 @@ bool CScriptReader::CheckLine(std::string_view line, bool blankFirst)
     return true;
 }
 
-bool ParseScript(std::string_view text, std::vector<CReplayCommand>* commands,
-                 CReplayError* error)
+bool ParseScript(std::string_view text, std::vector<ReplayCommand>* commands,
+                 ReplayError* error)
 {
     commands->clear();
-    CScriptReader reader;
+    ScriptReader reader;
     if (!reader.Feed(text) || !reader.Finish()) {
         *error = reader.Error();
         return false;
     }
-    const CReplayScript& script = reader.Script();
+    const ReplayScript& script = reader.Script();
     commands->reserve(script.Size());
     for (std::size_t i = 0; i < script.Size(); ++i)
         commands->push_back(script[i]);
     return true;
 }
+
+} // namespace kesta

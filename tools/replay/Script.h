@@ -16,16 +16,18 @@
 #include <string_view>
 #include <vector>
 
-enum class EReplayOp { New, Close, Paint, Down, Move, Up, Event };
+namespace kesta {
 
-struct CReplayCommand {
-    EReplayOp op = EReplayOp::New;
+enum class ReplayOp { New, Close, Paint, Down, Move, Up, Event };
+
+struct ReplayCommand {
+    ReplayOp op = ReplayOp::New;
     std::uint64_t line = 0; // 1-based, counting every line of the script
     int a = 0;              // X, or the event code
     int b = 0;              // Y
 };
 
-struct CReplayError {
+struct ReplayError {
     std::uint64_t line = 0;
     std::string reason;
     // The script may be right but is longer than a script may be; otherwise the line is wrong.
@@ -38,12 +40,12 @@ inline constexpr std::size_t kReplayCommandLimit = std::size_t{1} << 20;
 inline constexpr std::uint64_t kReplayLinesLimit = (std::uint64_t{1} << 29) - 1;
 
 // The commands of a checked script, stored compactly.
-class CReplayScript {
+class ReplayScript {
 public:
     std::size_t Size() const { return m_commands.size(); }
-    CReplayCommand operator[](std::size_t i) const;
+    ReplayCommand operator[](std::size_t i) const;
     // False, storing nothing, when the script is full or memory has run out.
-    bool Add(const CReplayCommand& command);
+    bool Add(const ReplayCommand& command);
     void Clear();
 
 private:
@@ -57,23 +59,23 @@ private:
 
 // Checks a script as it comes, in pieces of any size, keeping only its commands and the line
 // under way.
-class CScriptReader {
+class ScriptReader {
 public:
     // False once a line is bad or the script too long (Error() says which); the reader then
     // takes nothing more.
     bool Feed(std::string_view bytes);
     // The end of the script: checks a last line without a line end.
     bool Finish();
-    const CReplayError& Error() const { return m_error; }
-    const CReplayScript& Script() const { return m_script; }
+    const ReplayError& Error() const { return m_error; }
+    const ReplayScript& Script() const { return m_script; }
 
 private:
     bool EndLine();
     bool CheckLine(std::string_view line, bool blankFirst);
     bool Fail(std::string reason, bool tooLong);
 
-    CReplayScript m_script;
-    CReplayError m_error;
+    ReplayScript m_script;
+    ReplayError m_error;
     std::string m_line; // the words of the line under way, one space between them
     bool m_inComment = false;
     bool m_blankPending = false;
@@ -85,5 +87,7 @@ private:
 
 // The whole script at once: fills *commands and returns true, or returns false with the first
 // bad line in *error.
-bool ParseScript(std::string_view text, std::vector<CReplayCommand>* commands,
-                 CReplayError* error);
+bool ParseScript(std::string_view text, std::vector<ReplayCommand>* commands,
+                 ReplayError* error);
+
+} // namespace kesta

@@ -21,6 +21,8 @@
 #include "tools/replay/Runner.h"
 #include "tools/replay/Script.h"
 
+using namespace kesta;
+
 namespace {
 
 constexpr const char* kUsage =
@@ -33,7 +35,7 @@ constexpr const char* kUsage =
 
 constexpr int kMaxSide = 10000;
 
-struct COptions {
+struct Options {
     int width = 1024;
     int height = 768;
     std::string screenFile;
@@ -72,7 +74,7 @@ bool ParseSize(std::string_view text, int* width, int* height)
 }
 
 // Returns -1 to go on, or the exit status.
-int ParseOptions(int argc, char** argv, COptions* options)
+int ParseOptions(int argc, char** argv, Options* options)
 {
     bool haveScript = false;
     bool optionsEnded = false;
@@ -109,7 +111,7 @@ int ParseOptions(int argc, char** argv, COptions* options)
                 if (!ParseSize(value, &options->width, &options->height))
                     return UsageError("bad size '" + value + "': expected WxH, each side 1..10000");
             } else {
-                if (ImageFormatFromPath(value) == EImageFormat::Unknown)
+                if (ImageFormatFromPath(value) == ImageFormat::Unknown)
                     return UsageError("'" + value + "' for " + name + " must end in .png or .ppm");
                 (name == "--screen" ? options->screenFile : options->bufferFile) = value;
             }
@@ -124,7 +126,7 @@ int ParseOptions(int argc, char** argv, COptions* options)
 }
 
 // Reads and checks the script piece by piece; the exit status on failure, -1 when it is fine.
-int ReadScript(const std::string& path, CScriptReader* reader)
+int ReadScript(const std::string& path, ScriptReader* reader)
 {
     const bool useStdin = path == "-";
     const std::string name = useStdin ? "standard input" : path;
@@ -149,7 +151,7 @@ int ReadScript(const std::string& path, CScriptReader* reader)
     }
     if (fine && reader->Finish())
         return -1;
-    const CReplayError& bad = reader->Error();
+    const ReplayError& bad = reader->Error();
     std::fprintf(stderr, "kesta-replay: line %llu: %s\n", static_cast<unsigned long long>(bad.line),
                  bad.reason.c_str());
     // A script too long to hold may well be right: that is a failure of the tool, not of the script.
@@ -166,7 +168,7 @@ bool WriteOutput(const std::string& path, int width, int height,
     return false;
 }
 
-int Finish(const COptions& options, const CReplayRunner& runner)
+int Finish(const Options& options, const ReplayRunner& runner)
 {
     // The back buffer's copy is taken first: memory that runs out for it leaves no image at all.
     const std::vector<std::uint32_t> buffer =
@@ -190,22 +192,22 @@ int Finish(const COptions& options, const CReplayRunner& runner)
 
 int main(int argc, char** argv)
 {
-    COptions options;
+    Options options;
     if (const int status = ParseOptions(argc, argv, &options); status >= 0)
         return status;
 
-    CScriptReader reader;
+    ScriptReader reader;
     if (const int status = ReadScript(options.script, &reader); status >= 0)
         return status;
-    const CReplayScript& script = reader.Script();
+    const ReplayScript& script = reader.Script();
 
     // Memory that runs out leaves the lines printed so far and a message, never an abort; a
     // picture with drawing missing from it is not written.
     try {
-        CReplayRunner runner(options.width, options.height);
+        ReplayRunner runner(options.width, options.height);
         const std::uint64_t failuresBefore = GetStorageFailures().count;
         for (std::size_t i = 0; i < script.Size(); ++i) {
-            const CReplayCommand command = script[i];
+            const ReplayCommand command = script[i];
             const std::string line = runner.Run(command) + "\n";
             if (const CStorageFailures failures = GetStorageFailures(); failures.count != failuresBefore) {
                 std::fflush(stdout);
