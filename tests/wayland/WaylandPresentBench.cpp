@@ -1,5 +1,5 @@
 // kesta-wayland-present-bench: what a present costs on SDL 2.26's Wayland driver, beside the X11
-// figure of kesta-present-bench. It starts weston (X11 backend, pixman, in a private Xvfb) and
+// figures of kesta-bench (BM_PresentSDL, BM_PresentRectSDL). It starts weston (X11 backend, pixman, in a private Xvfb) and
 // headless sway (pixman) and measures, as their client:
 // - the backend's own path: SDL's window surface emulated by a streaming texture, through the
 //   renderer the backend asks for, and through each OpenGL renderer by name;
