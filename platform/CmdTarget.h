@@ -115,10 +115,11 @@ protected:                                                                      
         return &messageMap;                                                                    \
     }
 
-// NOLINTNEXTLINE(bugprone-macro-parentheses): memberFxn is a member's name, not an expression.
+// NOLINTBEGIN(bugprone-macro-parentheses): memberFxn is a member's name, not an expression.
 #define AFX_ENTRY(msg, id, Pm, Sig, memberFxn)                                                 \
     {msg, id, afx::Handler{std::in_place_type<afx::Pm>,                                        \
                            static_cast<afx::Pm>(static_cast<afx::MemberOf<ThisClass, Sig>>(&ThisClass::memberFxn))}},
+// NOLINTEND(bugprone-macro-parentheses)
 
 #define ON_COMMAND(id, memberFxn) AFX_ENTRY(WM_COMMAND, id, PmVoid, void(), memberFxn)
 #define ON_WM_CREATE() AFX_ENTRY(WM_CREATE, 0, PmCreate, int(LPCREATESTRUCT), OnCreate)

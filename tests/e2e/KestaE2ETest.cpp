@@ -256,9 +256,11 @@ TEST_F(KestaE2E, AltAOpensTheAboutBoxCentredAndEscClosesIt)
     Area box;
     ASSERT_NO_FATAL_FAILURE(WaitAboutOpen(before, &box));
     // The box is centred over the frame, which covers the screen.
-    EXPECT_NEAR((box.left + box.right + 1) / 2.0, static_cast<double>(m_width / 2), 1.0)
+    const int centreX = m_width / 2;
+    const int centreY = m_height / 2;
+    EXPECT_NEAR((box.left + box.right + 1) / 2.0, centreX, 1.0)
         << "box from x " << box.left << " to " << box.right;
-    EXPECT_NEAR((box.top + box.bottom + 1) / 2.0, static_cast<double>(m_height / 2), 1.0)
+    EXPECT_NEAR((box.top + box.bottom + 1) / 2.0, centreY, 1.0)
         << "box from y " << box.top << " to " << box.bottom;
     EXPECT_GT(box.right - box.left, 300) << "the box is about 411 pixels wide";
 
