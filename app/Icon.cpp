@@ -10,6 +10,8 @@
 namespace {
 
 // The 16 standard colours, in their usual order.
+// The palette in rows of four and the images one row of pixels a line, as they are drawn.
+// clang-format off
 constexpr COLORREF kPalette[16] = {
     RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
     RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
@@ -71,6 +73,7 @@ constexpr const char* kRows16[16] = {
     "................",
 };
 
+// clang-format on
 constexpr IconImage kImages[] = {
     {32, 32, kRows32},
     {16, 16, kRows16},

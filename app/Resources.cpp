@@ -69,6 +69,8 @@ constexpr StringResource kStrings[] = {
     {61203, "Activate Task list"},
 };
 
+// The template and its controls in the fields' order, grouped as a resource script groups them.
+// clang-format off
 constexpr DialogControl kAboutControls[] = {
     {DialogControlKind::Static, -1, nullptr, IDR_MAINFRAME, 11, 17, 20, 20,
      WS_CHILD | WS_VISIBLE | SS_ICON},
@@ -88,6 +90,8 @@ constexpr DialogTemplate kDialogs[] = {{
     "MS Sans Serif", 8, 400, false, 0,
     kAboutControls,
 }};
+
+// clang-format on
 
 constexpr VersionString kVersionStrings[] = {
     {"FileDescription", "Kesta MFC Application"},

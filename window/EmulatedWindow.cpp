@@ -18,6 +18,8 @@ CEmulatedWindow::~CEmulatedWindow() = default;
 // The window's state table: rows are the entry state, cases the events. A routine runs before
 // the new state is stored; entering an active state from another one asks the desktop for a
 // full repaint, and nothing of the window is touched after that request returns.
+// The table keeps one transition a line, to be read against its description.
+// clang-format off
 void CEmulatedWindow::HandleEvent(int event)
 {
     const int entryState = m_state;
@@ -94,6 +96,7 @@ void CEmulatedWindow::HandleEvent(int event)
     if (m_state != entryState && (m_state == WST_ACTIVE || m_state == WST_COLLAPSED_ACTIVE))
         DesktopHandleEvent(m_pDesktop, EV_PAINT);
 }
+// clang-format on
 
 // The pointer's travel since the press that began the move. Position has no limits.
 void CEmulatedWindow::CommitMove()

@@ -58,6 +58,8 @@ CWindowController::~CWindowController()
 
 // The controller's state table. The window's call always returns before the controller's own
 // state changes, so a repaint that the window requests sees the controller in its old state.
+// The table keeps one transition a line, to be read against its description.
+// clang-format off
 void CWindowController::HandleEvent(int event)
 {
     switch (m_state) {
@@ -96,6 +98,7 @@ void CWindowController::HandleEvent(int event)
     default: break;
     }
 }
+// clang-format on
 
 // Classifies a press by the part of the window under the pointer. Every range includes both
 // ends; the first zone that matches decides.

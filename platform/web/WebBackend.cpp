@@ -25,6 +25,8 @@ namespace {
 
 // Sleeps (the wasm stack put aside by Asyncify) until KestaWake is called, which every browser
 // event the backend queues does.
+// The bodies are JavaScript, which the C++ formatter would break.
+// clang-format off
 EM_ASYNC_JS(void, kesta_js_wait, (), {
     await new Promise((resolve) => { Module['kestaWake'] = resolve; });
 });
@@ -36,6 +38,7 @@ EM_JS(void, kesta_js_wake, (), {
         wake();
     }
 });
+// clang-format on
 
 kesta::WebBackend* Self(void* user) { return static_cast<kesta::WebBackend*>(user); }
 
