@@ -21,8 +21,8 @@ BOOL CDesktopView::PreCreateWindow(CREATESTRUCT& cs)
         return FALSE;
     cs.dwExStyle |= WS_EX_CLIENTEDGE;
     cs.style &= ~WS_BORDER;
-    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
-                                       ::LoadCursor(nullptr, IDC_ARROW), COLOR_WINDOW + 1, nullptr);
+    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW),
+                                       COLOR_WINDOW + 1, nullptr);
     return TRUE;
 }
 

@@ -120,7 +120,6 @@ constexpr VersionInfo kVersions[] = {{
 
 const ResourceSet& KestaResources()
 {
-    static const ResourceSet resources = {kMenus, kAccelerators, kStrings, kDialogs,
-                                          MainIcons(), kVersions};
+    static const ResourceSet resources = {kMenus, kAccelerators, kStrings, kDialogs, MainIcons(), kVersions};
     return resources;
 }

@@ -51,9 +51,7 @@ extern "C" void OnEndSignal(int sig)
         [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
         break;
     }
-    default:
-        g_signal = sig;
-        break;
+    default: g_signal = sig; break;
     }
     errno = saved;
 }

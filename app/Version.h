@@ -12,11 +12,13 @@
 #define KESTA_VERSION_STR(x) KESTA_VERSION_STR_(x)
 
 // "1.0.0.1": what --version prints and the package's version.
-#define KESTA_VERSION_TEXT                                                                        \
-    KESTA_VERSION_STR(KESTA_VERSION_MAJOR) "." KESTA_VERSION_STR(KESTA_VERSION_MINOR) "."         \
-        KESTA_VERSION_STR(KESTA_VERSION_PATCH) "." KESTA_VERSION_STR(KESTA_VERSION_BUILD)
+#define KESTA_VERSION_TEXT                                                                                   \
+    KESTA_VERSION_STR(KESTA_VERSION_MAJOR)                                                                   \
+    "." KESTA_VERSION_STR(KESTA_VERSION_MINOR) "." KESTA_VERSION_STR(                                        \
+        KESTA_VERSION_PATCH) "." KESTA_VERSION_STR(KESTA_VERSION_BUILD)
 
 // "1, 0, 0, 1": the form of the version resource's FileVersion and ProductVersion strings.
-#define KESTA_VERSION_RESOURCE_TEXT                                                               \
-    KESTA_VERSION_STR(KESTA_VERSION_MAJOR) ", " KESTA_VERSION_STR(KESTA_VERSION_MINOR) ", "       \
-        KESTA_VERSION_STR(KESTA_VERSION_PATCH) ", " KESTA_VERSION_STR(KESTA_VERSION_BUILD)
+#define KESTA_VERSION_RESOURCE_TEXT                                                                          \
+    KESTA_VERSION_STR(KESTA_VERSION_MAJOR)                                                                   \
+    ", " KESTA_VERSION_STR(KESTA_VERSION_MINOR) ", " KESTA_VERSION_STR(                                      \
+        KESTA_VERSION_PATCH) ", " KESTA_VERSION_STR(KESTA_VERSION_BUILD)

@@ -1,8 +1,8 @@
 // The kesta program: the one application object, and the SDL backend it runs on.
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/EmulatorApp.h"
 #include "app/Resource.h"
@@ -88,9 +88,10 @@ int main(int argc, char** argv)
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr)
             display = std::getenv("WAYLAND_DISPLAY");
-        std::fprintf(stderr, "kesta: cannot draw on display %s: no memory for a %dx%d back buffer (%lld MB)\n",
-            display ? display : "(default)", width, height,
-            static_cast<long long>(width) * height * 4 / (1024 * 1024));
+        std::fprintf(stderr,
+                     "kesta: cannot draw on display %s: no memory for a %dx%d back buffer (%lld MB)\n",
+                     display ? display : "(default)", width, height,
+                     static_cast<long long>(width) * height * 4 / (1024 * 1024));
     });
     const int code = AfxWinMain(backend.get(), &KestaResources());
     kesta::EndSignalsStopAsking();

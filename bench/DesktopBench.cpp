@@ -40,7 +40,8 @@ DesktopRig& SharedRig(Layout layout, int windows)
 // copy the buffer to the screen.
 class RepaintLimitWork {
 public:
-    explicit RepaintLimitWork(DesktopRig& rig) : m_back(kScreenWidth, kScreenHeight), m_screen(kScreenWidth, kScreenHeight)
+    explicit RepaintLimitWork(DesktopRig& rig)
+        : m_back(kScreenWidth, kScreenHeight), m_screen(kScreenWidth, kScreenHeight)
     {
         for (const CWindowController* controller : rig.Desktop().Windows()) {
             const CEmulatedWindow& w = *controller->m_pWindow;
@@ -142,7 +143,8 @@ private:
         const int x1 = std::min({to.width, tx + w, tx - fx + from.width});
         const int y1 = std::min({to.height, ty + h, ty - fy + from.height});
         for (int y = y0; y < y1; ++y) {
-            std::memcpy(to.Row(y) + x0, from.Row(y - ty + fy) + (x0 - tx + fx), static_cast<std::size_t>(x1 - x0) * 4);
+            std::memcpy(to.Row(y) + x0, from.Row(y - ty + fy) + (x0 - tx + fx),
+                        static_cast<std::size_t>(x1 - x0) * 4);
         }
     }
 
@@ -222,7 +224,7 @@ void PressWalk(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
     DesktopRig& rig = SharedRig(Layout::LinedUp, n);
-    Clock::duration pressed{}, unavoidable{};
+    Clock::duration pressed {}, unavoidable {};
     for (auto _ : state) {
         state.PauseTiming();
         const auto [x, y] = LineUp(rig);
@@ -250,7 +252,9 @@ void PressWalk(benchmark::State& state)
         unavoidable += t3 - t2;
     }
     const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    const auto ns = [](Clock::duration d) { return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()); };
+    const auto ns = [](Clock::duration d) {
+        return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+    };
     state.counters["repaint_ns"] = ns(unavoidable) / iterations;
     state.counters["beyond_ns"] = (ns(pressed) - ns(unavoidable)) / iterations;
 }
@@ -262,7 +266,8 @@ const bool kRegistered = [] {
         const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
         benchmark::RegisterBenchmark(("BM_DragStep/" + name).c_str(), DragStep, size, false)->UseManualTime();
     }
-    benchmark::RegisterBenchmark("BM_DragStepLarge/1920x1080", DragStep, kDragSizes[0], true)->UseManualTime();
+    benchmark::RegisterBenchmark("BM_DragStepLarge/1920x1080", DragStep, kDragSizes[0], true)
+        ->UseManualTime();
     benchmark::RegisterBenchmark("BM_PressWalk", PressWalk)->Arg(10)->Arg(100)->Arg(1000);
     return true;
 }();

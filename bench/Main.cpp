@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,7 +125,8 @@ std::unique_ptr<BenchmarkReporter> MakeReporter(const std::string& format)
     }
     const int color = isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color : 0;
     return std::make_unique<benchmark::ConsoleReporter>(
-        static_cast<benchmark::ConsoleReporter::OutputOptions>(benchmark::ConsoleReporter::OO_Tabular | color));
+        static_cast<benchmark::ConsoleReporter::OutputOptions>(benchmark::ConsoleReporter::OO_Tabular |
+                                                               color));
 }
 
 } // namespace
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
         return 2;
     }
     static char program[] = "kesta-bench";
-    std::vector<char*> args{argc > 0 ? argv[0] : program};
+    std::vector<char*> args {argc > 0 ? argv[0] : program};
     for (std::string& flag : defaults) {
         args.push_back(flag.data());
     }

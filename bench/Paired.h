@@ -29,7 +29,7 @@ inline void RunPaired(benchmark::State& state, const std::function<void()>& work
     std::vector<Clock::duration> totals(references.size());
     std::size_t rotation = 0;
     for (auto _ : state) {
-        Clock::duration workTime{};
+        Clock::duration workTime {};
         for (std::size_t k = 0; k < slots; ++k) {
             const std::size_t slot = (k + rotation) % slots;
             const auto t0 = Clock::now();
@@ -52,14 +52,15 @@ inline void RunPaired(benchmark::State& state, const std::function<void()>& work
     const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     for (std::size_t i = 0; i < references.size(); ++i) {
         state.counters[references[i].counter] =
-            static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(totals[i]).count()) / iterations;
+            static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(totals[i]).count()) /
+            iterations;
     }
 }
 
 inline void RunPaired(benchmark::State& state, const char* counter, std::function<void()> work,
                       std::function<void()> reference)
 {
-    RunPaired(state, work, {PairedReference{counter, std::move(reference)}});
+    RunPaired(state, work, {PairedReference {counter, std::move(reference)}});
 }
 
 } // namespace kesta::bench

@@ -55,8 +55,7 @@ struct Display {
     void Drain()
     {
         BackendEvent event;
-        while (backend->PollEvent(&event)) {
-        }
+        while (backend->PollEvent(&event)) {}
     }
 };
 
@@ -81,19 +80,20 @@ struct Presenter {
         }
         BackendWindowSpec spec;
         spec.title = "kesta-bench";
-        spec.rect = BackendRect{0, 0, size.width, size.height};
+        spec.rect = BackendRect {0, 0, size.width, size.height};
         window = display.backend->CreateWindow(spec);
         display.backend->ShowWindow(window, true);
         display.Drain();
         pixels = display.backend->GetWindowPixels(window);
         if (pixels.pixels == nullptr || pixels.width < size.width || pixels.height < size.height) {
-            error = "the SDL window has no " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-                    " pixels (is the display smaller?)";
+            error = "the SDL window has no " + std::to_string(size.width) + " x " +
+                std::to_string(size.height) + " pixels (is the display smaller?)";
             return;
         }
         for (int y = 0; y < pixels.height; ++y) {
             for (int x = 0; x < pixels.width; ++x) {
-                pixels.pixels[static_cast<std::ptrdiff_t>(y) * pixels.pitch + x] = static_cast<std::uint32_t>(x * 7 + y * 13);
+                pixels.pixels[static_cast<std::ptrdiff_t>(y) * pixels.pitch + x] =
+                    static_cast<std::uint32_t>(x * 7 + y * 13);
             }
         }
     }
@@ -119,7 +119,7 @@ void PresentRectSDL(benchmark::State& state, ScreenSize size)
         return;
     }
     TheDisplay().backend->FocusWindow(presenter.window);
-    const BackendRect block{400, 300, 215, 187};
+    const BackendRect block {400, 300, 215, 187};
     for (auto _ : state) {
         TheDisplay().backend->Present(presenter.window, &block, 1);
     }
@@ -154,14 +154,14 @@ public:
             return;
         }
         display.Drain();
-        static const ResourceSet resources{};
+        static const ResourceSet resources {};
         if (!AfxWinInit(display.backend.get(), &resources)) {
             error = "the framework did not start";
             return;
         }
         m_started = true;
-        if (!m_window.CreateEx(0, AfxRegisterWndClass(0, nullptr, 0), "kesta-bench", WS_POPUP | WS_VISIBLE, 0, 0,
-                               size.width, size.height, nullptr, 0)) {
+        if (!m_window.CreateEx(0, AfxRegisterWndClass(0, nullptr, 0), "kesta-bench", WS_POPUP | WS_VISIBLE, 0,
+                               0, size.width, size.height, nullptr, 0)) {
             error = "no framework window";
             return;
         }
@@ -242,7 +242,8 @@ void DragStepSDL(benchmark::State& state, ScreenSize size)
 const bool kRegistered = [] {
     for (const ScreenSize size : kSizes) {
         benchmark::RegisterBenchmark(Named("BM_PresentSDL", size).c_str(), PresentSDL, size)->UseRealTime();
-        benchmark::RegisterBenchmark(Named("BM_PresentRectSDL", size).c_str(), PresentRectSDL, size)->UseRealTime();
+        benchmark::RegisterBenchmark(Named("BM_PresentRectSDL", size).c_str(), PresentRectSDL, size)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(Named("BM_DragStepSDL", size).c_str(), DragStepSDL, size)->UseRealTime();
     }
     return true;

@@ -11,8 +11,8 @@
 #include "app/Resource.h"
 #include "desktop/Desktop.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "window/ProcessState.h"
 #include "window/Events.h"
+#include "window/ProcessState.h"
 #include "window/WindowController.h"
 
 namespace kesta::bench {

@@ -30,20 +30,22 @@ std::vector<Comparison> Comparisons()
     }
     for (const char* size : {"1920x1080", "215x187"}) {
         const std::string s = size;
-        list.push_back({"BM_BitBlt/" + s, "BM_Memcpy/" + s + " (paired)", 1.10, "BM_BitBlt/" + s + ":memcpy_ns"});
-        list.push_back({"BM_BitBlt/" + s, "BM_PixmanBlt/" + s + " (paired)", 1.00, "BM_BitBlt/" + s + ":pixman_ns"});
+        list.push_back(
+            {"BM_BitBlt/" + s, "BM_Memcpy/" + s + " (paired)", 1.10, "BM_BitBlt/" + s + ":memcpy_ns"});
+        list.push_back(
+            {"BM_BitBlt/" + s, "BM_PixmanBlt/" + s + " (paired)", 1.00, "BM_BitBlt/" + s + ":pixman_ns"});
     }
     for (const char* n : {"1", "10", "100"}) {
-        list.push_back({std::string("BM_RepaintAll/") + n, std::string("BM_RepaintLimit/") + n + " (paired)", 1.25,
-                        std::string("BM_RepaintAll/") + n + ":limit_ns"});
+        list.push_back({std::string("BM_RepaintAll/") + n, std::string("BM_RepaintLimit/") + n + " (paired)",
+                        1.25, std::string("BM_RepaintAll/") + n + ":limit_ns"});
     }
     for (const char* size : {"1920x1080", "3840x2160", "7680x4320"}) {
         const std::string s = size;
         list.push_back({"BM_DragStep/" + s, "BM_DragLimit/" + s, 1.50, "BM_DragStep/" + s + ":limit_ns"});
     }
     list.push_back({"BM_DragStep/7680x4320", "BM_DragStep/1920x1080", 1.25});
-    list.push_back({"BM_DragStepLarge/1920x1080", "BM_DragLimit (large)", 1.15,
-                    "BM_DragStepLarge/1920x1080:limit_ns"});
+    list.push_back(
+        {"BM_DragStepLarge/1920x1080", "BM_DragLimit (large)", 1.15, "BM_DragStepLarge/1920x1080:limit_ns"});
     for (const char* size : {"1920x1080", "3840x2160"}) {
         const std::string s = size;
         list.push_back({"BM_DragStepSDL/" + s, "BM_PresentSDL/" + s, s == "1920x1080" ? 0.15 : 0.05});
@@ -102,7 +104,8 @@ void PrintWalks(const Medians& medians, std::ostream& out, int* met, int* total)
         const double slope = (points * snb - sn * sb) / (points * snn - sn * sn);
         const bool ok = slope < 1000.0;
         char line[200];
-        std::snprintf(line, sizeof line, "%-24s %8.1f ns per window walked beyond the repaint  goal < 1000  %s\n",
+        std::snprintf(line, sizeof line,
+                      "%-24s %8.1f ns per window walked beyond the repaint  goal < 1000  %s\n",
                       "BM_PressWalk slope", slope, ok ? "met" : "MISSED");
         out << line;
         *met += ok ? 1 : 0;
@@ -126,14 +129,14 @@ void PrintSummary(const Medians& medians, std::ostream& out)
         char line[200];
         if (c.goal > 0) {
             const bool ok = ratio <= c.goal;
-            std::snprintf(line, sizeof line, "%-26s %12s  / %-26s %12s = %6.3f  goal <= %.2f  %s\n", c.name.c_str(),
-                          Time(*a).c_str(), c.reference.c_str(), Time(*b).c_str(), ratio, c.goal,
-                          ok ? "met" : "MISSED");
+            std::snprintf(line, sizeof line, "%-26s %12s  / %-26s %12s = %6.3f  goal <= %.2f  %s\n",
+                          c.name.c_str(), Time(*a).c_str(), c.reference.c_str(), Time(*b).c_str(), ratio,
+                          c.goal, ok ? "met" : "MISSED");
             met += ok ? 1 : 0;
             ++total;
         } else {
-            std::snprintf(line, sizeof line, "%-26s %12s  / %-26s %12s = %6.3f\n", c.name.c_str(), Time(*a).c_str(),
-                          c.reference.c_str(), Time(*b).c_str(), ratio);
+            std::snprintf(line, sizeof line, "%-26s %12s  / %-26s %12s = %6.3f\n", c.name.c_str(),
+                          Time(*a).c_str(), c.reference.c_str(), Time(*b).c_str(), ratio);
         }
         out << line;
     }

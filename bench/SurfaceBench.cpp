@@ -92,18 +92,17 @@ void BitBlt(benchmark::State& state, Size size)
     kesta::bench::Pixels from(kScreenWidth, kScreenHeight);
     kesta::bench::Pixels into(size.width, size.height);
     const auto bytes = static_cast<std::size_t>(size.width) * 4;
-    RunPaired(
-        state, [&] { to->BitBlt(0, 0, size.width, size.height, back.DC(), size.x, size.y, SRCCOPY); },
-        {{"memcpy_ns",
-          [&] {
-              for (int y = 0; y < size.height; ++y) {
-                  std::memcpy(into.Row(y), from.Row(size.y + y) + size.x, bytes);
-              }
-          }},
-         {"pixman_ns", [&] {
-              pixman_blt(from.Data(), into.Data(), from.pitch, into.pitch, 32, 32, size.x, size.y, 0, 0, size.width,
-                         size.height);
-          }}});
+    RunPaired(state, [&] { to->BitBlt(0, 0, size.width, size.height, back.DC(), size.x, size.y, SRCCOPY); },
+              {{"memcpy_ns",
+                [&] {
+                    for (int y = 0; y < size.height; ++y) {
+                        std::memcpy(into.Row(y), from.Row(size.y + y) + size.x, bytes);
+                    }
+                }},
+               {"pixman_ns", [&] {
+                    pixman_blt(from.Data(), into.Data(), from.pitch, into.pitch, 32, 32, size.x, size.y, 0, 0,
+                               size.width, size.height);
+                }}});
     Pixels(state, size);
 }
 
@@ -126,8 +125,8 @@ void PixmanBlt(benchmark::State& state, Size size)
     kesta::bench::Pixels from(kScreenWidth, kScreenHeight);
     kesta::bench::Pixels to(size.width, size.height);
     for (auto _ : state) {
-        pixman_blt(from.Data(), to.Data(), from.pitch, to.pitch, 32, 32, size.x, size.y, 0, 0,
-                   size.width, size.height);
+        pixman_blt(from.Data(), to.Data(), from.pitch, to.pitch, 32, 32, size.x, size.y, 0, 0, size.width,
+                   size.height);
         benchmark::ClobberMemory();
     }
     Pixels(state, size);

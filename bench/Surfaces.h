@@ -2,8 +2,8 @@
 // Surfaces for the benchmarks: a screen of pixels owned by the benchmark, with a surface on it,
 // and memory surfaces whose image is stored in full before timing starts.
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -22,7 +22,10 @@ inline constexpr int kScreenHeight = 1080;
 // a luckier alignment from the heap.
 struct Pixels {
     Pixels(int w, int h)
-        : width(w), height(h), pitch(w), count(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)),
+        : width(w),
+          height(h),
+          pitch(w),
+          count(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)),
           storage(static_cast<std::uint32_t*>(std::aligned_alloc(64, (count * 4 + 63) / 64 * 64)))
     {
         if (storage == nullptr) {
@@ -63,7 +66,7 @@ public:
 
 private:
     Pixels m_pixels;
-    CPixelTarget m_target{};
+    CPixelTarget m_target {};
     CDC m_dc;
 };
 

@@ -7,10 +7,7 @@
 #include "window/RepaintRequest.h"
 #include "window/WindowController.h"
 
-void DesktopHandleEvent(CDesktop* pDesktop, int event)
-{
-    pDesktop->HandleEvent(event);
-}
+void DesktopHandleEvent(CDesktop* pDesktop, int event) { pDesktop->HandleEvent(event); }
 
 // The back buffer is made compatible with the screen, not with the new memory surface, so it
 // has the screen's pixel format; it has the size of the whole screen and is never resized.
@@ -89,17 +86,13 @@ void CDesktop::HandleEvent(int event)
                 m_state = DS_SETTLE;
             }
             break;
-        case DS_CREATED:
-            m_state = DS_IDLE;
-            break;
+        case DS_CREATED: m_state = DS_IDLE; break;
         case DS_SETTLE:
             if (event == EV_PAINT)
                 RepaintAll();
             m_state = DS_IDLE;
             break;
-        default:
-            m_state = DS_IDLE;
-            break;
+        default: m_state = DS_IDLE; break;
         }
 
         if (m_state != passState) {
@@ -142,8 +135,7 @@ bool CDesktop::HitCurrent()
     const long long x = w.m_x, y = w.m_y;
     const long long top = y + w.m_titleHeight;
     const bool expanded = w.m_state == WST_INACTIVE || w.m_state == WST_ACTIVE;
-    return x <= px && px <= x + w.m_width && y <= py && py <= top + w.m_height &&
-           (expanded || py < top);
+    return x <= px && px <= x + w.m_width && y <= py && py <= top + w.m_height && (expanded || py < top);
 }
 
 // The fill uses a brush object without a handle, so the back buffer's own brush, white, clears it.
@@ -166,8 +158,8 @@ void CDesktop::Present()
     const int width = m_pScreenDC->GetDeviceCaps(HORZRES);
     const int height = m_pScreenDC->GetDeviceCaps(VERTRES);
     const CSurfaceStamp before = m_pScreenDC->GetStamp();
-    const bool kept = m_presentDamage && m_presented && before.where != nullptr && before == m_presentedStamp &&
-                      width == m_presentedWidth && height == m_presentedHeight;
+    const bool kept = m_presentDamage && m_presented && before.where != nullptr &&
+        before == m_presentedStamp && width == m_presentedWidth && height == m_presentedHeight;
     if (kept)
         m_pScreenDC->BitBltRects(m_pMemDC->GetDamage(), width, height, m_pMemDC);
     else

@@ -10,9 +10,9 @@
 #include "desktop/Desktop.h"
 #include "fuzz/DesktopChecks.h"
 #include "fuzz/DesktopModel.h"
-#include "tools/offscreen/GuardedScreen.h"
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
+#include "tools/offscreen/GuardedScreen.h"
 #include "tools/offscreen/OffscreenDesktop.h"
 #include "window/EmulatedWindow.h"
 #include "window/Events.h"
@@ -69,8 +69,8 @@ void DesktopRun::Finish()
     g_mouseX = g_mouseY = 0;
     Send(EV_PAINT);
     int w = 0, h = 0;
-    if (!ReadSurfacePixels(m_pDesktop->BackBuffer()->GetSafeHdc(), &w, &h, &m_backBuffer) || w != m_input.width ||
-        h != m_input.height)
+    if (!ReadSurfacePixels(m_pDesktop->BackBuffer()->GetSafeHdc(), &w, &h, &m_backBuffer) ||
+        w != m_input.width || h != m_input.height)
         Fail(EV_PAINT, "the back buffer cannot be read or has the wrong size");
     if (!m_screen.Shows(m_backBuffer))
         Fail(EV_PAINT, "the screen does not show the back buffer after the last paint");
@@ -114,8 +114,7 @@ void DesktopRun::Command(std::size_t index)
             break;
         Send(c.a);
         break;
-    case ReplayOp::New:
-        break;
+    case ReplayOp::New: break;
     }
 }
 
@@ -160,15 +159,17 @@ void DesktopRun::CheckNewWindow()
         return display - margin <= 0 ? v == 50 : v >= 50 && v <= display - margin + 49;
     };
     if (!placed(w.x, m_input.width, 300) || !placed(w.y, m_input.height, 250))
-        Fail(EV_NEWWINDOW, "new window at (" + std::to_string(w.x) + ", " + std::to_string(w.y) +
-                               ") is outside its cascade range on a " + std::to_string(m_input.width) + "x" +
-                               std::to_string(m_input.height) + " display");
+        Fail(EV_NEWWINDOW,
+             "new window at (" + std::to_string(w.x) + ", " + std::to_string(w.y) +
+                 ") is outside its cascade range on a " + std::to_string(m_input.width) + "x" +
+                 std::to_string(m_input.height) + " display");
 }
 
 std::string Describe(const ModelWindow& w)
 {
-    return "{ctl " + std::to_string(w.ctl) + ", state " + std::to_string(w.state) + ", " + std::to_string(w.x) + "," +
-           std::to_string(w.y) + " " + std::to_string(w.width) + "x" + std::to_string(w.height) + "}";
+    return "{ctl " + std::to_string(w.ctl) + ", state " + std::to_string(w.state) + ", " +
+        std::to_string(w.x) + "," + std::to_string(w.y) + " " + std::to_string(w.width) + "x" +
+        std::to_string(w.height) + "}";
 }
 
 void DesktopRun::CheckInvariants(int event, int expectedPresents, int presents)
@@ -176,23 +177,27 @@ void DesktopRun::CheckInvariants(int event, int expectedPresents, int presents)
     if (const std::string fault = DesktopFault(*m_pDesktop); !fault.empty())
         Fail(event, fault);
     if (presents != expectedPresents)
-        Fail(event, "presented " + std::to_string(presents) + " times, the road makes " +
-                        std::to_string(expectedPresents));
+        Fail(event,
+             "presented " + std::to_string(presents) + " times, the road makes " +
+                 std::to_string(expectedPresents));
     if (!m_screen.GuardIntact())
         Fail(event, "a pixel beside the screen was written");
     const auto& stack = m_pDesktop->Windows();
     const auto& model = m_model.Windows();
     if (stack.size() != model.size())
-        Fail(event, "stack holds " + std::to_string(stack.size()) + " windows, expected " + std::to_string(model.size()));
+        Fail(event,
+             "stack holds " + std::to_string(stack.size()) + " windows, expected " +
+                 std::to_string(model.size()));
     std::size_t i = 0;
     for (const CWindowController* c : stack) {
         const std::string where = "window " + std::to_string(i) + " from the top: ";
         const CEmulatedWindow& w = *c->m_pWindow;
-        const ModelWindow real{c, c->m_state, w.m_state, w.m_x, w.m_y, w.m_width, w.m_height, model[i].anchorX,
-                                model[i].anchorY};
+        const ModelWindow real {c,         c->m_state, w.m_state,        w.m_x,           w.m_y,
+                                w.m_width, w.m_height, model[i].anchorX, model[i].anchorY};
         if (!(real == model[i]))
-            Fail(event, where + "is " + Describe(real) + (real.id == model[i].id ? "" : " (another window)") +
-                            ", expected " + Describe(model[i]));
+            Fail(event,
+                 where + "is " + Describe(real) + (real.id == model[i].id ? "" : " (another window)") +
+                     ", expected " + Describe(model[i]));
         ++i;
     }
 }
@@ -201,8 +206,8 @@ void DesktopRun::CheckInvariants(int event, int expectedPresents, int presents)
 void DesktopRun::CheckPresented()
 {
     int w = 0, h = 0;
-    if (!ReadSurfacePixels(m_pDesktop->BackBuffer()->GetSafeHdc(), &w, &h, &m_backBuffer) || w != m_input.width ||
-        h != m_input.height)
+    if (!ReadSurfacePixels(m_pDesktop->BackBuffer()->GetSafeHdc(), &w, &h, &m_backBuffer) ||
+        w != m_input.width || h != m_input.height)
         Fail(m_event, "the back buffer cannot be read or has the wrong size");
     if (!m_screen.Shows(m_backBuffer))
         Fail(m_event, "the screen does not show the back buffer after a presentation");
@@ -211,8 +216,8 @@ void DesktopRun::CheckPresented()
 void DesktopRun::Fail(int event, const std::string& what) const
 {
     const std::string command = m_final ? "the last paint" : DesktopCommandText(m_input.commands[m_index]);
-    std::fprintf(stderr, "kesta-fuzz: command %zu (%s), event %d, pointer (%d, %d): %s\n", m_index + 1 + m_final,
-                 command.c_str(), event, g_mouseX, g_mouseY, what.c_str());
+    std::fprintf(stderr, "kesta-fuzz: command %zu (%s), event %d, pointer (%d, %d): %s\n",
+                 m_index + 1 + m_final, command.c_str(), event, g_mouseX, g_mouseY, what.c_str());
     std::abort();
 }
 

@@ -12,12 +12,18 @@ namespace kesta {
 namespace {
 
 constexpr ReplayOp kOps[7] = {ReplayOp::New,  ReplayOp::Close, ReplayOp::Paint, ReplayOp::Down,
-                               ReplayOp::Move, ReplayOp::Up,    ReplayOp::Event};
+                              ReplayOp::Move, ReplayOp::Up,    ReplayOp::Event};
 
 bool HasPoint(ReplayOp op) { return op == ReplayOp::Down || op == ReplayOp::Move || op == ReplayOp::Up; }
 
-bool FitsInt16(int v) { return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max(); }
-bool FitsInt8(int v) { return v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max(); }
+bool FitsInt16(int v)
+{
+    return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
+}
+bool FitsInt8(int v)
+{
+    return v >= std::numeric_limits<std::int8_t>::min() && v <= std::numeric_limits<std::int8_t>::max();
+}
 
 const char* OpName(ReplayOp op)
 {
@@ -37,7 +43,7 @@ const char* OpName(ReplayOp op)
 
 int FuzzAnySize(std::uint32_t v)
 {
-    const std::uint64_t c = std::uint64_t{v} * v * v;
+    const std::uint64_t c = std::uint64_t {v} * v * v;
     return 1 + static_cast<int>(c >> 36);
 }
 
@@ -128,7 +134,8 @@ bool EncodeDesktopInput(const DesktopFuzzInput& input, std::vector<std::uint8_t>
         flags = 3;
     else if (input.width >= 1 && input.width <= 360 && input.height >= 1 && input.height <= 310)
         flags = 0;
-    else if (input.width >= 1 && input.width <= kFuzzMaxScreen && input.height >= 1 && input.height <= kFuzzMaxScreen)
+    else if (input.width >= 1 && input.width <= kFuzzMaxScreen && input.height >= 1 &&
+             input.height <= kFuzzMaxScreen)
         flags = 1;
     else
         return false;
@@ -165,7 +172,10 @@ bool EncodeDesktopInput(const DesktopFuzzInput& input, std::vector<std::uint8_t>
             const std::size_t n = aimed ? (wide ? 2 : 1) : (wide ? 4 : 2);
             PutBytes(bytes, code | (wide ? 0x80u : 0u) | (aimed ? 0x40u : 0u), 1);
             if (fc.aim >= 0)
-                PutBytes(bytes, static_cast<std::uint32_t>(fc.aim / 4) | (static_cast<std::uint32_t>(fc.aim % 4) << 6), 1);
+                PutBytes(bytes,
+                         static_cast<std::uint32_t>(fc.aim / 4) |
+                             (static_cast<std::uint32_t>(fc.aim % 4) << 6),
+                         1);
             PutBytes(bytes, static_cast<std::uint32_t>(c.a), n);
             PutBytes(bytes, static_cast<std::uint32_t>(c.b), n);
         } else if (c.op == ReplayOp::Event) {
@@ -221,8 +231,8 @@ std::string TakeAim(const std::string& line, int* aim)
         ++end;
     int place = 0, corner = 0;
     char extra = 0;
-    if (std::sscanf(line.substr(at, end - at).c_str(), "@%d.%d%c", &place, &corner, &extra) != 2 || place < 0 ||
-        place >= 64 || corner < 0 || corner > 3) {
+    if (std::sscanf(line.substr(at, end - at).c_str(), "@%d.%d%c", &place, &corner, &extra) != 2 ||
+        place < 0 || place >= 64 || corner < 0 || corner > 3) {
         *aim = -2;
         return line;
     }
@@ -232,10 +242,10 @@ std::string TakeAim(const std::string& line, int* aim)
 
 bool ParseDesktopInputScript(const std::string& text, DesktopFuzzInput* input, std::string* error)
 {
-    *input = DesktopFuzzInput{};
+    *input = DesktopFuzzInput {};
     std::size_t start = 0;
     std::uint64_t number = 0;
-    std::string plain;                 // the script without aims
+    std::string plain;                               // the script without aims
     std::vector<std::pair<std::uint64_t, int>> aims; // line, aim
     while (start < text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -270,7 +280,7 @@ bool ParseDesktopInputScript(const std::string& text, DesktopFuzzInput* input, s
         return false;
     }
     for (const ReplayCommand& c : commands) {
-        DesktopFuzzCommand fc{c, -1};
+        DesktopFuzzCommand fc {c, -1};
         for (const auto& [line, aim] : aims)
             if (line == c.line)
                 fc.aim = aim;

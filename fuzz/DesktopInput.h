@@ -42,7 +42,7 @@ struct DesktopFuzzInput {
     int width = 1024;
     int height = 768;
     bool seeded = false; // the process-wide state below replaces the start values
-    int cascade = 10; // g_cascadeX and g_cascadeY
+    int cascade = 10;    // g_cascadeX and g_cascadeY
     std::uint32_t randState = 1;
     std::vector<DesktopFuzzCommand> commands;
 };

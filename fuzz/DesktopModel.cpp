@@ -25,8 +25,8 @@ int Clamp(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MI
 bool Hit(const ModelWindow& w, long long px, long long py)
 {
     return Within(px, w.x, static_cast<long long>(w.x) + w.width) &&
-           Within(py, w.y, static_cast<long long>(w.y) + kTitle + w.height) &&
-           (Expanded(w) || py < w.y + kTitle);
+        Within(py, w.y, static_cast<long long>(w.y) + kTitle + w.height) &&
+        (Expanded(w) || py < w.y + kTitle);
 }
 
 enum class PointerZone { None, Close, Toggle, Title, Grip, Client };
@@ -45,7 +45,8 @@ PointerZone Zone(const ModelWindow& w, long long px, long long py)
         return PointerZone::Title;
     if (!Expanded(w))
         return PointerZone::None;
-    if (Within(px, right - kButton - kInset, right - kInset) && Within(py, bottom - kButton - kInset, bottom - kInset))
+    if (Within(px, right - kButton - kInset, right - kInset) &&
+        Within(py, bottom - kButton - kInset, bottom - kInset))
         return PointerZone::Grip;
     return PointerZone::Client;
 }
@@ -66,12 +67,11 @@ void DesktopModel::Deactivate(std::size_t i)
 int DesktopModel::Apply(int event, int px, int py)
 {
     switch (event) {
-    case EV_PAINT:
-        return 1;
+    case EV_PAINT: return 1;
     case EV_NEWWINDOW:
         if (!m_windows.empty())
             Deactivate(0);
-        m_windows.push_back(ModelWindow{nullptr, CTL_IDLE, WST_ACTIVE, 0, 0, 200, 150, 0, 0});
+        m_windows.push_back(ModelWindow {nullptr, CTL_IDLE, WST_ACTIVE, 0, 0, 200, 150, 0, 0});
         std::rotate(m_windows.rbegin(), m_windows.rbegin() + 1, m_windows.rend());
         return 1; // the new window's repaint request; the second EV_NEWWINDOW is ignored
     case EV_CLOSE:
@@ -81,14 +81,10 @@ int DesktopModel::Apply(int event, int px, int py)
             return 1; // a held button keeps the window
         m_windows.erase(m_windows.begin());
         return 2;
-    case EV_LBUTTONDOWN:
-        return m_windows.empty() ? 0 : Press(px, py);
-    case EV_MOUSEMOVE:
-        return m_windows.empty() ? 0 : 1; // a track moves nothing
-    case EV_LBUTTONUP:
-        return m_windows.empty() ? 0 : Release(px, py);
-    default:
-        return 0;
+    case EV_LBUTTONDOWN: return m_windows.empty() ? 0 : Press(px, py);
+    case EV_MOUSEMOVE: return m_windows.empty() ? 0 : 1; // a track moves nothing
+    case EV_LBUTTONUP: return m_windows.empty() ? 0 : Release(px, py);
+    default: return 0;
     }
 }
 
@@ -111,25 +107,16 @@ int DesktopModel::Press(int px, int py)
     w.ctl = CTL_PRESSED;
     const int entry = w.state;
     switch (Zone(w, px, py)) {
-    case PointerZone::Close:
-        m_windows.erase(m_windows.begin());
-        return 2;
-    case PointerZone::Toggle:
-        w.state = Expanded(w) ? WST_COLLAPSED_ACTIVE : WST_ACTIVE;
-        break;
+    case PointerZone::Close: m_windows.erase(m_windows.begin()); return 2;
+    case PointerZone::Toggle: w.state = Expanded(w) ? WST_COLLAPSED_ACTIVE : WST_ACTIVE; break;
     case PointerZone::Title:
         w.state = Expanded(w) ? WST_MOVING : WST_MOVING_COLLAPSED;
         w.anchorX = px;
         w.anchorY = py;
         break;
-    case PointerZone::Grip:
-        w.state = WST_RESIZING;
-        break;
-    case PointerZone::Client:
-        w.state = WST_ACTIVE;
-        break;
-    case PointerZone::None:
-        break;
+    case PointerZone::Grip: w.state = WST_RESIZING; break;
+    case PointerZone::Client: w.state = WST_ACTIVE; break;
+    case PointerZone::None: break;
     }
     return w.state != entry && (w.state == WST_ACTIVE || w.state == WST_COLLAPSED_ACTIVE) ? 2 : 1;
 }
@@ -152,8 +139,7 @@ int DesktopModel::Release(int px, int py)
         w.height = std::max(24, Clamp(static_cast<long long>(py) - w.y - kTitle));
         w.state = WST_ACTIVE;
         return 2;
-    default:
-        return 1;
+    default: return 1;
     }
 }
 

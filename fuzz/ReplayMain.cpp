@@ -97,9 +97,10 @@ bool RunOne(const std::string& content, bool script, std::string* error)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kesta-fuzz-replay [--shell] FILE|DIR...\n"
-                         "       kesta-fuzz-replay [--shell] --print FILE\n"
-                         "       kesta-fuzz-replay [--shell] --encode SCRIPT OUT\n");
+    std::fprintf(stderr,
+                 "usage: kesta-fuzz-replay [--shell] FILE|DIR...\n"
+                 "       kesta-fuzz-replay [--shell] --print FILE\n"
+                 "       kesta-fuzz-replay [--shell] --encode SCRIPT OUT\n");
     return 2;
 }
 

@@ -13,9 +13,9 @@
 #include "desktop/Desktop.h"
 #include "fuzz/DesktopChecks.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "window/ProcessState.h"
-#include "window/Events.h"
 #include "window/EmulatedWindow.h"
+#include "window/Events.h"
+#include "window/ProcessState.h"
 #include "window/WindowController.h"
 
 namespace kesta {
@@ -55,8 +55,8 @@ private:
     std::size_t m_next = 0;
     bool m_releaseCtrlF4 = false; // Ctrl (and Shift) go up once the F4 has been handled
     bool m_shift = false;
-    unsigned m_buttons = 0; // held mouse buttons, one bit each
-    unsigned m_outside = 0; // those of them that went down outside the view
+    unsigned m_buttons = 0;       // held mouse buttons, one bit each
+    unsigned m_outside = 0;       // those of them that went down outside the view
     bool m_expectPointer = false; // the step ended over the view: the desktop got that point
     int m_pointerX = 0, m_pointerY = 0;
 };
@@ -64,7 +64,8 @@ private:
 ShellRun::ShellRun(const ShellFuzzInput& input) : m_input(input), m_backend(input.width, input.height)
 {
     const long long area = static_cast<long long>(input.width) * input.height;
-    m_count = std::min({input.steps.size(), kMaxSteps, static_cast<std::size_t>(std::max(8LL, kPixelBudget / area))});
+    m_count = std::min(
+        {input.steps.size(), kMaxSteps, static_cast<std::size_t>(std::max(8LL, kPixelBudget / area))});
 }
 
 void ShellRun::Run()
@@ -122,7 +123,7 @@ bool ShellRun::InView(int window, int x, int y)
     const kesta::BackendRect frame = m_backend.GetWindowRect(m_frame);
     const int vx = x - kViewX, vy = y - kViewY;
     return window == m_frame && vx >= 0 && vy >= 0 && vx < frame.width - 2 * kViewX &&
-           vy < frame.height - kViewY - kViewX;
+        vy < frame.height - kViewY - kViewX;
 }
 
 // A pointer event over the view reaches the desktop with the view's coordinates, when there
@@ -131,8 +132,8 @@ bool ShellRun::InView(int window, int x, int y)
 void ShellRun::ExpectPointer(int window, int x, int y)
 {
     const auto* mainFrame = static_cast<const CMainFrame*>(AfxGetMainWnd());
-    m_expectPointer = mainFrame != nullptr && mainFrame->Desktop() != nullptr && m_backend.Windows().size() == 1 &&
-                      m_outside == 0 && InView(window, x, y);
+    m_expectPointer = mainFrame != nullptr && mainFrame->Desktop() != nullptr &&
+        m_backend.Windows().size() == 1 && m_outside == 0 && InView(window, x, y);
     m_pointerX = x - kViewX;
     m_pointerY = y - kViewY;
 }
@@ -201,12 +202,8 @@ void ShellRun::Perform(const ShellStep& s)
         m_backend.MouseMove(Target(s.variant), s.v[0], s.v[1]);
         ExpectPointer(Target(s.variant), s.v[0], s.v[1]);
         break;
-    case ShellOp::Down:
-        Press(Target(s.variant), s.v[0], s.v[1], s.v[2], s.v[3]);
-        break;
-    case ShellOp::Up:
-        Release(Target(s.variant), s.v[0], s.v[1], s.v[2]);
-        break;
+    case ShellOp::Down: Press(Target(s.variant), s.v[0], s.v[1], s.v[2], s.v[3]); break;
+    case ShellOp::Up: Release(Target(s.variant), s.v[0], s.v[1], s.v[2]); break;
     case ShellOp::Display: m_backend.SetDisplaySize(s.v[0], s.v[1]); break;
     case ShellOp::Drag: {
         int x0 = s.v[0], y0 = s.v[1], x1 = s.v[2], y1 = s.v[3];
@@ -226,14 +223,16 @@ void ShellRun::Check()
     if (frame == nullptr || !m_backend.Exists(m_frame))
         Fail("the main frame is gone while the program runs");
     if (m_backend.Windows().size() > 2)
-        Fail(std::to_string(m_backend.Windows().size()) + " top-level windows: more than the frame and one About box");
+        Fail(std::to_string(m_backend.Windows().size()) +
+             " top-level windows: more than the frame and one About box");
     const CDesktop* desktop = frame->Desktop();
     if (m_desktop != nullptr && desktop != m_desktop)
         Fail("the desktop was replaced or lost");
     m_desktop = desktop;
     if (m_expectPointer && (g_mouseX != m_pointerX || g_mouseY != m_pointerY))
         Fail("the desktop saw the pointer at (" + std::to_string(g_mouseX) + ", " + std::to_string(g_mouseY) +
-             "), the view's point is (" + std::to_string(m_pointerX) + ", " + std::to_string(m_pointerY) + ")");
+             "), the view's point is (" + std::to_string(m_pointerX) + ", " + std::to_string(m_pointerY) +
+             ")");
     m_expectPointer = false;
     // The program waits for input only once everything it drew is on screen, however few
     // rectangles each present handed over.

@@ -13,9 +13,9 @@ namespace kesta {
 namespace {
 
 // The keys the shell reacts to, and some that it must leave alone.
-constexpr int kKeys[] = {VK_F4,  'N',       'A',      'X',        'C',       'V',     'Z',   VK_BACK,
-                         VK_DELETE, VK_INSERT, VK_F6, VK_RETURN, VK_ESCAPE, VK_SPACE, VK_TAB, VK_CONTROL,
-                         VK_SHIFT, VK_MENU,  VK_F10, VK_LEFT,   VK_DOWN,   'E',     VK_F1, VK_F5};
+constexpr int kKeys[] = {VK_F4,     'N',       'A',    'X',       'C',       'V',      'Z',    VK_BACK,
+                         VK_DELETE, VK_INSERT, VK_F6,  VK_RETURN, VK_ESCAPE, VK_SPACE, VK_TAB, VK_CONTROL,
+                         VK_SHIFT,  VK_MENU,   VK_F10, VK_LEFT,   VK_DOWN,   'E',      VK_F1,  VK_F5};
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 constexpr int kKinds = 13;
 
@@ -26,10 +26,12 @@ struct Syntax {
 };
 
 constexpr Syntax kSyntax[] = {
-    {"new", ShellOp::New, 0},         {"about", ShellOp::About, 0},     {"exit", ShellOp::Exit, 0},
-    {"ctrlf4", ShellOp::CtrlF4, 0},   {"chord", ShellOp::Chord, 2},     {"keydown", ShellOp::KeyDown, 1},
-    {"keyup", ShellOp::KeyUp, 1},     {"keystate", ShellOp::KeyState, 2}, {"move", ShellOp::Move, 2},
-    {"down", ShellOp::Down, 4},       {"up", ShellOp::Up, 3},           {"display", ShellOp::Display, 2},
+    {"new", ShellOp::New, 0},     {"about", ShellOp::About, 0},
+    {"exit", ShellOp::Exit, 0},   {"ctrlf4", ShellOp::CtrlF4, 0},
+    {"chord", ShellOp::Chord, 2}, {"keydown", ShellOp::KeyDown, 1},
+    {"keyup", ShellOp::KeyUp, 1}, {"keystate", ShellOp::KeyState, 2},
+    {"move", ShellOp::Move, 2},   {"down", ShellOp::Down, 4},
+    {"up", ShellOp::Up, 3},       {"display", ShellOp::Display, 2},
     {"drag", ShellOp::Drag, 4},
 };
 
@@ -71,9 +73,12 @@ ShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size)
         std::size_t need = 0;
         switch (s.op) {
         case ShellOp::Chord: need = 2; break;
-        case ShellOp::KeyDown: case ShellOp::KeyUp: case ShellOp::KeyState: need = 1; break;
+        case ShellOp::KeyDown:
+        case ShellOp::KeyUp:
+        case ShellOp::KeyState: need = 1; break;
         case ShellOp::Move: need = 4; break;
-        case ShellOp::Down: case ShellOp::Up: need = 5; break;
+        case ShellOp::Down:
+        case ShellOp::Up: need = 5; break;
         case ShellOp::Display: need = 4; break;
         case ShellOp::Drag: need = s.variant ? 5 : 8; break;
         default: break;
@@ -85,10 +90,12 @@ ShellFuzzInput DecodeShellInput(const std::uint8_t* data, std::size_t size)
             s.v[0] = ShellKey(static_cast<int>(in.Take(1)));
             s.v[1] = static_cast<int>(in.Take(1) & 7);
             break;
-        case ShellOp::KeyDown: case ShellOp::KeyUp: case ShellOp::KeyState:
-            s.v[0] = ShellKey(static_cast<int>(in.Take(1)));
-            break;
-        case ShellOp::Move: case ShellOp::Down: case ShellOp::Up:
+        case ShellOp::KeyDown:
+        case ShellOp::KeyUp:
+        case ShellOp::KeyState: s.v[0] = ShellKey(static_cast<int>(in.Take(1))); break;
+        case ShellOp::Move:
+        case ShellOp::Down:
+        case ShellOp::Up:
             s.v[0] = AsInt16(in.Take(2));
             s.v[1] = AsInt16(in.Take(2));
             if (s.op != ShellOp::Move) {
@@ -140,14 +147,18 @@ bool EncodeShellInput(const ShellFuzzInput& input, std::vector<std::uint8_t>* by
         PutBytes(bytes, static_cast<std::uint32_t>(s.op) | (s.variant ? 0x80u : 0u), 1);
         switch (s.op) {
         case ShellOp::Chord:
-        case ShellOp::KeyDown: case ShellOp::KeyUp: case ShellOp::KeyState:
+        case ShellOp::KeyDown:
+        case ShellOp::KeyUp:
+        case ShellOp::KeyState:
             if (ShellKeyIndex(s.v[0]) < 0)
                 return false;
             PutBytes(bytes, static_cast<std::uint32_t>(ShellKeyIndex(s.v[0])), 1);
             if (s.op == ShellOp::Chord)
                 PutBytes(bytes, static_cast<std::uint32_t>(s.v[1] & 7), 1);
             break;
-        case ShellOp::Move: case ShellOp::Down: case ShellOp::Up:
+        case ShellOp::Move:
+        case ShellOp::Down:
+        case ShellOp::Up:
             if (!fits16(s.v[0]) || !fits16(s.v[1]) ||
                 (s.op != ShellOp::Move && (s.v[2] < 1 || s.v[2] > 3 || s.v[3] < 1 || s.v[3] > 2)))
                 return false;
@@ -168,7 +179,9 @@ bool EncodeShellInput(const ShellFuzzInput& input, std::vector<std::uint8_t>* by
             if (s.variant) {
                 if (s.aim < 0 || s.aim >= 64 * 4)
                     return false;
-                PutBytes(bytes, static_cast<std::uint32_t>(s.aim / 4) | (static_cast<std::uint32_t>(s.aim % 4) << 6), 1);
+                PutBytes(bytes,
+                         static_cast<std::uint32_t>(s.aim / 4) | (static_cast<std::uint32_t>(s.aim % 4) << 6),
+                         1);
             }
             for (int v : s.v) {
                 if (s.variant ? v < -128 || v > 127 : !fits16(v))
@@ -212,7 +225,7 @@ std::string ShellInputScript(const ShellFuzzInput& input)
 
 bool ParseShellInputScript(const std::string& text, ShellFuzzInput* input, std::string* error)
 {
-    *input = ShellFuzzInput{};
+    *input = ShellFuzzInput {};
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
@@ -251,8 +264,8 @@ bool ParseShellInputScript(const std::string& text, ShellFuzzInput* input, std::
             }
             if (s.op == ShellOp::Drag && numbers.empty() && word[0] == '@' && !s.variant) {
                 int place = -1, corner = -1;
-                if (std::sscanf(word.c_str(), "@%d.%d%c", &place, &corner, &extra) != 2 || place < 0 || place >= 64 ||
-                    corner < 0 || corner > 3)
+                if (std::sscanf(word.c_str(), "@%d.%d%c", &place, &corner, &extra) != 2 || place < 0 ||
+                    place >= 64 || corner < 0 || corner > 3)
                     return bad("expected @PLACE.CORNER with PLACE 0..63 and CORNER 0..3");
                 s.variant = true;
                 s.aim = place * 4 + corner;

@@ -31,7 +31,21 @@
 
 namespace kesta {
 
-enum class ShellOp { New, About, Exit, CtrlF4, Chord, KeyDown, KeyUp, KeyState, Move, Down, Up, Display, Drag };
+enum class ShellOp {
+    New,
+    About,
+    Exit,
+    CtrlF4,
+    Chord,
+    KeyDown,
+    KeyUp,
+    KeyState,
+    Move,
+    Down,
+    Up,
+    Display,
+    Drag
+};
 
 struct ShellStep {
     ShellOp op = ShellOp::New;

@@ -50,18 +50,18 @@ inline constexpr unsigned MOD_ALT = 4u;
 
 enum class BackendEventType {
     None,
-    Quit,            // the user asked the whole program to end (e.g. the session closes)
-    WindowClose,     // a close request for `window` (e.g. the window manager's close)
-    WindowExposed,   // part of `window` was uncovered: the framework repaints all of it
-    WindowResized,   // `window` now has `width` x `height` pixels (ask GetWindowPixels again)
+    Quit,              // the user asked the whole program to end (e.g. the session closes)
+    WindowClose,       // a close request for `window` (e.g. the window manager's close)
+    WindowExposed,     // part of `window` was uncovered: the framework repaints all of it
+    WindowResized,     // `window` now has `width` x `height` pixels (ask GetWindowPixels again)
     WindowFocusGained, // `window` got the keyboard focus of the window system
     WindowFocusLost,   // `window` lost it
-    MouseMove,       // the pointer is at (x, y) of `window`
-    MouseLeave,      // the pointer left `window` (no button held)
-    MouseDown,       // `button` pressed at (x, y) of `window`
-    MouseUp,         // `button` released at (x, y) of `window`
-    KeyDown,         // `key` pressed, or auto-repeated while held (`repeat` true)
-    KeyUp,           // `key` released
+    MouseMove,         // the pointer is at (x, y) of `window`
+    MouseLeave,        // the pointer left `window` (no button held)
+    MouseDown,         // `button` pressed at (x, y) of `window`
+    MouseUp,           // `button` released at (x, y) of `window`
+    KeyDown,           // `key` pressed, or auto-repeated while held (`repeat` true)
+    KeyUp,             // `key` released
 };
 
 inline constexpr int BUTTON_LEFT = 1;
@@ -90,10 +90,10 @@ struct BackendEvent {
 
 // What CreateWindow makes. Windows start hidden; ShowWindow makes them visible.
 struct BackendWindowSpec {
-    const char* title = "";  // shown by the window system (task bar, window list)
-    BackendRect rect;        // screen position and size in pixels, width and height >= 1
-    bool maximized = false;  // cover the work area (GetWorkArea); rect then gives that area too
-    int owner = 0;           // a window this one belongs to (a dialog's frame), or 0
+    const char* title = ""; // shown by the window system (task bar, window list)
+    BackendRect rect;       // screen position and size in pixels, width and height >= 1
+    bool maximized = false; // cover the work area (GetWorkArea); rect then gives that area too
+    int owner = 0;          // a window this one belongs to (a dialog's frame), or 0
     // The window system's icon for the window (task bar, window switcher): iconSize x iconSize
     // pixels 0xAARRGGBB, row after row, alpha 0 transparent; null for none. Read during
     // CreateWindow only: a backend keeps a copy if it needs one.

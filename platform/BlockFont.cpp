@@ -26,7 +26,7 @@ int BlockFontMeasure(int pointSize, const char* text)
 }
 
 void BlockFontDraw(int pointSize, const char* text, int x, int y, std::uint32_t color,
-    const BackendPixels& target, const BackendRect& clip)
+                   const BackendPixels& target, const BackendRect& clip)
 {
     if (text == nullptr || target.pixels == nullptr)
         return;

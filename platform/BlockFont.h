@@ -15,6 +15,6 @@ BackendFontMetrics BlockFontMetrics(int pointSize);
 int BlockFontMeasure(int pointSize, const char* text);
 // Writes `color` over the boxes, inside `clip` and the target only.
 void BlockFontDraw(int pointSize, const char* text, int x, int y, std::uint32_t color,
-    const BackendPixels& target, const BackendRect& clip);
+                   const BackendPixels& target, const BackendRect& clip);
 
 } // namespace kesta

@@ -1,7 +1,6 @@
 #include "platform/CmdTarget.h"
 
-const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), nullptr,
-                                             nullptr};
+const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), nullptr, nullptr};
 
 bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const
 {
@@ -13,10 +12,7 @@ bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const
 
 const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
 
-bool CObject::IsKindOf(const CRuntimeClass* pClass) const
-{
-    return GetRuntimeClass()->IsDerivedFrom(pClass);
-}
+bool CObject::IsKindOf(const CRuntimeClass* pClass) const { return GetRuntimeClass()->IsDerivedFrom(pClass); }
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
@@ -24,7 +20,7 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap()
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
-    static const AFX_MSGMAP_ENTRY entries[] = {{WM_NULL, 0, afx::Handler{}}};
+    static const AFX_MSGMAP_ENTRY entries[] = {{WM_NULL, 0, afx::Handler {}}};
     static const AFX_MSGMAP map = {nullptr, &entries[0]};
     return &map;
 }

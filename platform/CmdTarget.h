@@ -37,14 +37,14 @@ protected:
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                                                           \
-public:                                                                                        \
-    static const CRuntimeClass class##class_name;                                              \
+#define DECLARE_DYNAMIC(class_name)                                                                          \
+public:                                                                                                      \
+    static const CRuntimeClass class##class_name;                                                            \
     const CRuntimeClass* GetRuntimeClass() const override;
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                         \
-    const CRuntimeClass class_name::class##class_name = {                                      \
-        #class_name, static_cast<int>(sizeof(class_name)), nullptr, RUNTIME_CLASS(base_class_name)}; \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                       \
+    const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)),  \
+                                                         nullptr, RUNTIME_CLASS(base_class_name)};           \
     const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
 namespace afx {
@@ -96,29 +96,35 @@ protected:
 
 #define afx_msg
 
-#define DECLARE_MESSAGE_MAP()                                                                  \
-protected:                                                                                     \
-    static const AFX_MSGMAP* GetThisMessageMap();                                              \
+#define DECLARE_MESSAGE_MAP()                                                                                \
+protected:                                                                                                   \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                            \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                 \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }         \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                            \
-    {                                                                                          \
-        using ThisClass [[maybe_unused]] = theClass;                                           \
-        using TheBaseClass = baseClass;                                                        \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                               \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                        \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                          \
+    {                                                                                                        \
+        using ThisClass [[maybe_unused]] = theClass;                                                         \
+        using TheBaseClass = baseClass;                                                                      \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                                      \
-    {WM_NULL, 0, afx::Handler{}}};                                                             \
-        static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-        return &messageMap;                                                                    \
+#define END_MESSAGE_MAP()                                                                                    \
+    {                                                                                                        \
+        WM_NULL, 0, afx::Handler {}                                                                          \
+    }                                                                                                        \
+    }                                                                                                        \
+    ;                                                                                                        \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};            \
+    return &messageMap;                                                                                      \
     }
 
 // NOLINTBEGIN(bugprone-macro-parentheses): memberFxn is a member's name, not an expression.
-#define AFX_ENTRY(msg, id, Pm, Sig, memberFxn)                                                 \
-    {msg, id, afx::Handler{std::in_place_type<afx::Pm>,                                        \
-                           static_cast<afx::Pm>(static_cast<afx::MemberOf<ThisClass, Sig>>(&ThisClass::memberFxn))}},
+#define AFX_ENTRY(msg, id, Pm, Sig, memberFxn)                                                               \
+    {msg, id,                                                                                                \
+     afx::Handler {                                                                                          \
+         std::in_place_type<afx::Pm>,                                                                        \
+         static_cast<afx::Pm>(static_cast<afx::MemberOf<ThisClass, Sig>>(&ThisClass::memberFxn))}},
 // NOLINTEND(bugprone-macro-parentheses)
 
 #define ON_COMMAND(id, memberFxn) AFX_ENTRY(WM_COMMAND, id, PmVoid, void(), memberFxn)

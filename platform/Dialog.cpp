@@ -23,9 +23,7 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDHelp(nIDTemplate), m_pParentWnd(pParentWnd)
-{
-}
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDHelp(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
 CDialog::~CDialog() = default;
 
@@ -204,14 +202,13 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
         for (HWND c : m_hWnd->children)
             if (c->control && c->control->isDefault)
                 id = c->id;
-        if (const HWND focus = afx::Focus(); afx::IsWindow(focus) && focus->control && focus->control->isButton)
+        if (const HWND focus = afx::Focus();
+            afx::IsWindow(focus) && focus->control && focus->control->isButton)
             id = focus->id;
         SendMessage(WM_COMMAND, id);
         return TRUE;
     }
-    case VK_ESCAPE:
-        SendMessage(WM_COMMAND, IDCANCEL);
-        return TRUE;
+    case VK_ESCAPE: SendMessage(WM_COMMAND, IDCANCEL); return TRUE;
     case VK_TAB: {
         std::vector<HWND> stops;
         for (HWND c : m_hWnd->children)
@@ -226,8 +223,7 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
         }
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

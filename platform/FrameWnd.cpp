@@ -16,8 +16,7 @@ END_MESSAGE_MAP()
 
 CFrameWnd::~CFrameWnd() = default;
 
-BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
-                          CCreateContext* pContext)
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
 {
     const char* text = AfxFindString(nIDResource);
     m_strTitle = text ? text : "";

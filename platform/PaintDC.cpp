@@ -12,11 +12,11 @@ CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd)
     if (afx::IsWindow(h)) {
         m_rcPaint = afx::BeginPaint(h);
         const HWND top = afx::TopLevelOf(h);
-        const CRect visible = afx::Intersect(afx::VisibleClient(h),
-                                             CRect(0, 0, top->pixels.width, top->pixels.height));
+        const CRect visible =
+            afx::Intersect(afx::VisibleClient(h), CRect(0, 0, top->pixels.width, top->pixels.height));
         if (top->pixels.pixels && !afx::IsEmpty(visible)) {
             m_target.pixels = top->pixels.pixels +
-                              static_cast<std::ptrdiff_t>(visible.top) * top->pixels.pitch + visible.left;
+                static_cast<std::ptrdiff_t>(visible.top) * top->pixels.pitch + visible.left;
             m_target.width = visible.right - visible.left;
             m_target.height = visible.bottom - visible.top;
             m_target.pitch = top->pixels.pitch;

@@ -15,11 +15,10 @@ public:
     CPaintDC(const CPaintDC&) = delete;
     CPaintDC& operator=(const CPaintDC&) = delete;
 
-    RECT m_rcPaint{}; // the area being painted, client coordinates
+    RECT m_rcPaint {}; // the area being painted, client coordinates
 
 private:
     CWnd* m_pWnd;
     CPixelTarget m_target; // the window's client pixels
     CPoint m_origin;       // where they start in the top-level's pixels
-
 };

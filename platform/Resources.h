@@ -38,10 +38,10 @@ enum class DialogControlKind { Static, Button };
 
 struct DialogControl {
     DialogControlKind kind;
-    int nID;           // -1 for none
-    const char* text;  // the caption; for an SS_ICON static, unused (see iconID)
-    UINT iconID;       // SS_ICON statics: the icon resource shown
-    int x, y, cx, cy;  // dialog units
+    int nID;          // -1 for none
+    const char* text; // the caption; for an SS_ICON static, unused (see iconID)
+    UINT iconID;      // SS_ICON statics: the icon resource shown
+    int x, y, cx, cy; // dialog units
     DWORD style;
 };
 

@@ -40,8 +40,7 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::Run()
 {
-    while (PumpMessage()) {
-    }
+    while (PumpMessage()) {}
     return ExitInstance();
 }
 
@@ -112,8 +111,8 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, int nBackground, 
     if (!afx::Ready())
         return nullptr;
     char name[96];
-    std::snprintf(name, sizeof name, "Afx:%x:%p:%d:%p", nClassStyle,
-                  static_cast<const void*>(hCursor), nBackground, static_cast<const void*>(hIcon));
+    std::snprintf(name, sizeof name, "Afx:%x:%p:%d:%p", nClassStyle, static_cast<const void*>(hCursor),
+                  nBackground, static_cast<const void*>(hIcon));
     WNDCLASS wc;
     wc.style = nClassStyle;
     wc.hCursor = hCursor;
@@ -147,10 +146,7 @@ BOOL AfxWinInit(kesta::IBackend* pBackend, const ResourceSet* pResources)
     return TRUE;
 }
 
-void AfxWinTerm()
-{
-    afx::SystemTerm();
-}
+void AfxWinTerm() { afx::SystemTerm(); }
 
 int AfxWinMain(kesta::IBackend* pBackend, const ResourceSet* pResources)
 {
@@ -171,8 +167,7 @@ BOOL AfxPumpUntilIdle(int* pExitCode)
     CWinApp* app = AfxGetApp();
     if (app == nullptr || !afx::Ready())
         return FALSE;
-    while (app->PumpMessage()) {
-    }
+    while (app->PumpMessage()) {}
     if (g_quitTaken) {
         if (pExitCode)
             *pExitCode = afx::ExitCode();

@@ -55,13 +55,12 @@ BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, 
 {
     (void)pContext;
     return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top,
-                    pParentWnd ? pParentWnd->m_hWnd : nullptr, nID);
+                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+                    nID);
 }
 
-BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-                    int x, int y, int nWidth, int nHeight, HWND hWndParent, UINT nIDorHMenu,
-                    LPVOID lpParam)
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x,
+                    int y, int nWidth, int nHeight, HWND hWndParent, UINT nIDorHMenu, LPVOID lpParam)
 {
     CREATESTRUCT cs;
     cs.dwExStyle = dwExStyle;
@@ -178,16 +177,9 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const
-{
-    return afx::IsWindow(m_hWnd) && !(m_hWnd->style & WS_DISABLED);
-}
+BOOL CWnd::IsWindowEnabled() const { return afx::IsWindow(m_hWnd) && !(m_hWnd->style & WS_DISABLED); }
 
-
-CWnd* CWnd::GetParent() const
-{
-    return afx::IsWindow(m_hWnd) ? FromHandle(m_hWnd->parent) : nullptr;
-}
+CWnd* CWnd::GetParent() const { return afx::IsWindow(m_hWnd) ? FromHandle(m_hWnd->parent) : nullptr; }
 
 CFrameWnd* CWnd::GetParentFrame() const
 {
@@ -260,31 +252,33 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (e == nullptr)
         return FALSE;
     const UINT w = static_cast<UINT>(wParam);
-    *pResult = std::visit(
-        Overloaded{
-            [](std::monostate) -> LRESULT { return 0; },
-            [this](afx::PmVoid pm) -> LRESULT { (this->*pm)(); return 0; },
-            [this, w, lParam](afx::PmMouse pm) -> LRESULT {
-                (this->*pm)(w, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-                return 0;
-            },
-            [this, w, lParam](afx::PmKey pm) -> LRESULT {
-                (this->*pm)(w, LOWORD(lParam), HIWORD(lParam));
-                return 0;
-            },
-            [this, lParam](afx::PmCreate pm) -> LRESULT {
-                return (this->*pm)(reinterpret_cast<LPCREATESTRUCT>(lParam));
-            },
-            [this, wParam](afx::PmWnd pm) -> LRESULT {
-                (this->*pm)(FromHandle(reinterpret_cast<HWND>(wParam)));
-                return 0;
-            },
-            [this, w, lParam](afx::PmSize pm) -> LRESULT {
-                (this->*pm)(w, LOWORD(lParam), HIWORD(lParam));
-                return 0;
-            },
-        },
-        e->pfn);
+    *pResult = std::visit(Overloaded {
+                              [](std::monostate) -> LRESULT { return 0; },
+                              [this](afx::PmVoid pm) -> LRESULT {
+                                  (this->*pm)();
+                                  return 0;
+                              },
+                              [this, w, lParam](afx::PmMouse pm) -> LRESULT {
+                                  (this->*pm)(w, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+                                  return 0;
+                              },
+                              [this, w, lParam](afx::PmKey pm) -> LRESULT {
+                                  (this->*pm)(w, LOWORD(lParam), HIWORD(lParam));
+                                  return 0;
+                              },
+                              [this, lParam](afx::PmCreate pm) -> LRESULT {
+                                  return (this->*pm)(reinterpret_cast<LPCREATESTRUCT>(lParam));
+                              },
+                              [this, wParam](afx::PmWnd pm) -> LRESULT {
+                                  (this->*pm)(FromHandle(reinterpret_cast<HWND>(wParam)));
+                                  return 0;
+                              },
+                              [this, w, lParam](afx::PmSize pm) -> LRESULT {
+                                  (this->*pm)(w, LOWORD(lParam), HIWORD(lParam));
+                                  return 0;
+                              },
+                          },
+                          e->pfn);
     return TRUE;
 }
 

@@ -30,7 +30,7 @@ DeviceContext::~DeviceContext()
 Plane DeviceContext::View() const
 {
     if (target == nullptr) {
-        return image != nullptr ? image->View() : Plane{};
+        return image != nullptr ? image->View() : Plane {};
     }
     // Read afresh every time: the owner may have resized or moved its pixels.
     Plane plane;
@@ -128,10 +128,7 @@ BOOL ReadSurfacePixels(HDC hDC, int* width, int* height, std::vector<std::uint32
     return TRUE;
 }
 
-CDC::~CDC()
-{
-    DeleteDC();
-}
+CDC::~CDC() { DeleteDC(); }
 
 BOOL CDC::CreateCompatibleDC(CDC* pDC)
 {
@@ -180,8 +177,8 @@ HDC CDC::Detach()
 
 CBitmap* CDC::SelectObject(CBitmap* pBitmap)
 {
-    if (m_hDC == nullptr || m_hDC->target != nullptr || pBitmap == nullptr ||
-        pBitmap->m_hObject == nullptr || pBitmap->m_hObject->kind != ObjectKind::Image) {
+    if (m_hDC == nullptr || m_hDC->target != nullptr || pBitmap == nullptr || pBitmap->m_hObject == nullptr ||
+        pBitmap->m_hObject->kind != ObjectKind::Image) {
         return nullptr;
     }
     auto* image = static_cast<Image*>(pBitmap->m_hObject);
@@ -215,12 +212,9 @@ int CDC::GetDeviceCaps(int nIndex) const
     }
     const CPixelTarget* target = m_hDC->target;
     switch (nIndex) {
-    case HORZRES:
-        return target != nullptr ? target->screenWidth : m_hDC->capsWidth;
-    case VERTRES:
-        return target != nullptr ? target->screenHeight : m_hDC->capsHeight;
-    default:
-        return 0;
+    case HORZRES: return target != nullptr ? target->screenWidth : m_hDC->capsWidth;
+    case VERTRES: return target != nullptr ? target->screenHeight : m_hDC->capsHeight;
+    default: return 0;
     }
 }
 
@@ -239,14 +233,14 @@ void CDC::FillRect(const RECT* lpRect, CBrush* pBrush)
     m_hDC->CountWrite();
     // The first corner's column and row are filled, the second's are not, in either order.
     const std::int64_t l = lpRect->left, t = lpRect->top, r = lpRect->right, b = lpRect->bottom;
-    Box box{l < r ? l : r + 1, t < b ? t : b + 1, l < r ? r : l + 1, t < b ? b : t + 1};
+    Box box {l < r ? l : r + 1, t < b ? t : b + 1, l < r ? r : l + 1, t < b ? b : t + 1};
     if (l == r || t == b) {
         return;
     }
     Image* image = m_hDC->target == nullptr ? m_hDC->image : nullptr;
     if (image != nullptr) {
         // An image is only read through this library, so its fill may be held back.
-        const Box inside = kesta::gdi::Intersect(box, Box{0, 0, image->width, image->height});
+        const Box inside = kesta::gdi::Intersect(box, Box {0, 0, image->width, image->height});
         image->Fill(inside, pixel);
         m_hDC->Damage(inside);
         return;
@@ -287,7 +281,8 @@ BOOL CDC::LineTo(int x, int y)
     }
     // The dash pattern runs on along the path, clipped pixels included.
     const std::int64_t length = std::max(seg.dx < 0 ? -seg.dx : seg.dx, seg.dy < 0 ? -seg.dy : seg.dy);
-    dc.dashPhase = (dc.dashPhase + static_cast<std::uint64_t>(length)) % (kesta::gdi::kDashOn + kesta::gdi::kDashOff);
+    dc.dashPhase =
+        (dc.dashPhase + static_cast<std::uint64_t>(length)) % (kesta::gdi::kDashOn + kesta::gdi::kDashOff);
     dc.curX = x;
     dc.curY = y;
     return ok ? TRUE : FALSE;
@@ -304,10 +299,10 @@ bool CopyBlock(DeviceContext& dc, DeviceContext& src, std::int64_t x, std::int64
     }
     // Clip the destination block against both surfaces.
     const std::int64_t offX = xSrc - x, offY = ySrc - y;
-    Box dst = kesta::gdi::Intersect(Box{x, y, x + width, y + height}, dc.View().Bounds());
+    Box dst = kesta::gdi::Intersect(Box {x, y, x + width, y + height}, dc.View().Bounds());
     const Box srcBounds = src.View().Bounds();
-    dst = kesta::gdi::Intersect(dst, Box{srcBounds.x0 - offX, srcBounds.y0 - offY, srcBounds.x1 - offX,
-                                         srcBounds.y1 - offY});
+    dst = kesta::gdi::Intersect(
+        dst, Box {srcBounds.x0 - offX, srcBounds.y0 - offY, srcBounds.x1 - offX, srcBounds.y1 - offY});
     if (dst.Empty()) {
         return true;
     }
@@ -315,7 +310,7 @@ bool CopyBlock(DeviceContext& dc, DeviceContext& src, std::int64_t x, std::int64
     // which unstored destination pixels already are.
     const Box stored = src.View().stored;
     const Box fed = kesta::gdi::Intersect(
-        dst, Box{stored.x0 - offX, stored.y0 - offY, stored.x1 - offX, stored.y1 - offY});
+        dst, Box {stored.x0 - offX, stored.y0 - offY, stored.x1 - offX, stored.y1 - offY});
     // The copy writes every pixel of `dst`, which holds `fed`: fresh storage needs no zeroing.
     Plane to;
     if (!dc.PrepareWrite(fed, &to, true)) {
@@ -355,9 +350,9 @@ BOOL CDC::BitBltRects(const CDamage& rects, int nWidth, int nHeight, CDC* pSrcDC
         return CopyBlock(dc, *pSrcDC->m_hDC, 0, 0, nWidth, nHeight, 0, 0) ? TRUE : FALSE;
     }
     bool ok = true;
-    const Box limit{0, 0, nWidth, nHeight};
+    const Box limit {0, 0, nWidth, nHeight};
     for (int i = 0; i < rects.Count(); ++i) {
-        const Box r = kesta::gdi::Intersect(Box{rects[i].x0, rects[i].y0, rects[i].x1, rects[i].y1}, limit);
+        const Box r = kesta::gdi::Intersect(Box {rects[i].x0, rects[i].y0, rects[i].x1, rects[i].y1}, limit);
         if (!r.Empty()) {
             ok = CopyBlock(dc, *pSrcDC->m_hDC, r.x0, r.y0, r.Width(), r.Height(), r.x0, r.y0) && ok;
         }
@@ -368,12 +363,12 @@ BOOL CDC::BitBltRects(const CDamage& rects, int nWidth, int nHeight, CDC* pSrcDC
 CDamage CDC::GetDamage() const
 {
     if (m_hDC == nullptr) {
-        return CDamage{};
+        return CDamage {};
     }
     if (m_hDC->target != nullptr) {
         return m_hDC->target->damage;
     }
-    return m_hDC->image != nullptr ? m_hDC->image->damage : CDamage{};
+    return m_hDC->image != nullptr ? m_hDC->image->damage : CDamage {};
 }
 
 void CDC::ClearDamage()

@@ -24,8 +24,16 @@ public:
     static constexpr std::int64_t kMergeSlack = 4096;
 
     void Add(const CDamageRect& r);
-    void AddAll() { m_all = true; m_count = 0; } // everything changed, whatever its size
-    void Clear() { m_all = false; m_count = 0; }
+    void AddAll()
+    {
+        m_all = true;
+        m_count = 0;
+    } // everything changed, whatever its size
+    void Clear()
+    {
+        m_all = false;
+        m_count = 0;
+    }
 
     bool All() const { return m_all; }
     bool Empty() const { return !m_all && m_count == 0; }
@@ -42,8 +50,8 @@ private:
 
 inline CDamageRect UnionOf(const CDamageRect& a, const CDamageRect& b)
 {
-    return CDamageRect{a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
-                       a.y1 > b.y1 ? a.y1 : b.y1};
+    return CDamageRect {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
+                        a.y1 > b.y1 ? a.y1 : b.y1};
 }
 
 inline void CDamage::MergeInto(int keep, int drop)
@@ -81,7 +89,8 @@ inline void CDamage::Add(const CDamageRect& r)
     bool found = false;
     for (int a = 0; a < m_count; ++a) {
         for (int b = a + 1; b < m_count; ++b) {
-            const std::int64_t cost = UnionOf(m_rects[a], m_rects[b]).Area() - m_rects[a].Area() - m_rects[b].Area();
+            const std::int64_t cost =
+                UnionOf(m_rects[a], m_rects[b]).Area() - m_rects[a].Area() - m_rects[b].Area();
             if (!found || cost < bestCost) {
                 found = true;
                 bestCost = cost;

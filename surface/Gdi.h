@@ -60,13 +60,13 @@ struct RECT {
 };
 
 struct CPoint : POINT {
-    constexpr CPoint() : POINT{0, 0} {}
-    constexpr CPoint(int px, int py) : POINT{px, py} {}
+    constexpr CPoint() : POINT {0, 0} {}
+    constexpr CPoint(int px, int py) : POINT {px, py} {}
 };
 
 struct CRect : RECT {
-    constexpr CRect() : RECT{0, 0, 0, 0} {}
-    constexpr CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
+    constexpr CRect() : RECT {0, 0, 0, 0} {}
+    constexpr CRect(int l, int t, int r, int b) : RECT {l, t, r, b} {}
 };
 
 // Handles. Each names an object of the surface library; a null handle is no object.

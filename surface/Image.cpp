@@ -36,7 +36,7 @@ void Object::Release(Object* object)
 bool Image::Reserve(const Box& request, bool overwritten)
 {
     Flush();
-    const Box box = Intersect(request, Box{0, 0, width, height});
+    const Box box = Intersect(request, Box {0, 0, width, height});
     if (box.Empty()) {
         return true;
     }
@@ -54,7 +54,7 @@ bool Image::Reserve(const Box& request, bool overwritten)
     // a cache-line boundary, so copies and fills run the same way whatever the heap held before;
     // beyond that calloc's fresh pages come zeroed without being touched.
     constexpr std::size_t kLine = 64;
-    constexpr std::size_t kAlignedBytes = std::size_t{32} << 20;
+    constexpr std::size_t kAlignedBytes = std::size_t {32} << 20;
     const std::size_t bytes = static_cast<std::size_t>(area) * sizeof(std::uint32_t);
     std::uint32_t* fresh = nullptr;
     if (bytes <= kAlignedBytes) {
@@ -63,7 +63,8 @@ bool Image::Reserve(const Box& request, bool overwritten)
             std::memset(fresh, 0, bytes);
         }
     } else {
-        fresh = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(area), sizeof(std::uint32_t)));
+        fresh =
+            static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(area), sizeof(std::uint32_t)));
     }
     if (fresh == nullptr) {
         return StorageFailed(*this);
@@ -102,20 +103,20 @@ void Image::Fill(const Box& box, std::uint32_t pixel)
         }
         // Write the held-back fill around `box`, then hold `box` back in its place.
         const Box d = deferred;
-        deferred = Box{};
+        deferred = Box {};
         const Plane plane = View();
-        FillBox(plane, Box{d.x0, d.y0, d.x1, box.y0}, deferredPixel);
-        FillBox(plane, Box{d.x0, box.y0, box.x0, box.y1}, deferredPixel);
-        FillBox(plane, Box{box.x1, box.y0, d.x1, box.y1}, deferredPixel);
-        FillBox(plane, Box{d.x0, box.y1, d.x1, d.y1}, deferredPixel);
+        FillBox(plane, Box {d.x0, d.y0, d.x1, box.y0}, deferredPixel);
+        FillBox(plane, Box {d.x0, box.y0, box.x0, box.y1}, deferredPixel);
+        FillBox(plane, Box {box.x1, box.y0, d.x1, box.y1}, deferredPixel);
+        FillBox(plane, Box {d.x0, box.y1, d.x1, d.y1}, deferredPixel);
         deferred = box;
         deferredPixel = pixel;
         return;
     }
     // A held-back fill that this one covers is never written, unless this one cannot be stored.
-    const Box covered = !deferred.Empty() && Contains(box, deferred) ? deferred : Box{};
+    const Box covered = !deferred.Empty() && Contains(box, deferred) ? deferred : Box {};
     if (!covered.Empty()) {
-        deferred = Box{};
+        deferred = Box {};
     }
     if (!Reserve(box)) {
         deferred = covered;
@@ -131,7 +132,7 @@ void Image::Flush()
         return;
     }
     const Box box = deferred;
-    deferred = Box{};
+    deferred = Box {};
     FillBox(View(), box, deferredPixel);
 }
 

@@ -37,7 +37,7 @@ struct Axes {
 
     std::int64_t MinorStep(std::int64_t i) const
     {
-        return static_cast<std::int64_t>((Wide{2} * i * amin + amaj) / (Wide{2} * amaj));
+        return static_cast<std::int64_t>((Wide {2} * i * amin + amaj) / (Wide {2} * amaj));
     }
     std::int64_t Minor(std::int64_t i) const { return minor0 + smin * MinorStep(i); }
     std::int64_t Major(std::int64_t i) const { return major0 + smaj * i; }
@@ -69,10 +69,9 @@ void FillBox(const Plane& plane, const Box& box, std::uint32_t pixel)
     ChosenRowKernels().fill(plane.At(clip.x0, clip.y0), plane.pitch, clip.Width(), clip.Height(), pixel);
 }
 
-Segment ClipSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                    const Box& bounds)
+Segment ClipSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, const Box& bounds)
 {
-    Segment seg{x0, y0, x1 - x0, y1 - y0};
+    Segment seg {x0, y0, x1 - x0, y1 - y0};
     const Axes ax(seg);
     const std::int64_t n = ax.amaj;
     if (n == 0 || bounds.Empty()) {
@@ -121,13 +120,13 @@ Segment ClipSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int6
 Box Segment::Extent() const
 {
     if (first >= last) {
-        return Box{};
+        return Box {};
     }
     const Axes ax(*this);
     const std::int64_t ma = ax.Major(first), mb = ax.Major(last - 1);
     const std::int64_t na = ax.Minor(first), nb = ax.Minor(last - 1);
-    const Box major{std::min(ma, mb), std::min(na, nb), std::max(ma, mb) + 1, std::max(na, nb) + 1};
-    return ax.xMajor ? major : Box{major.y0, major.x0, major.y1, major.x1};
+    const Box major {std::min(ma, mb), std::min(na, nb), std::max(ma, mb) + 1, std::max(na, nb) + 1};
+    return ax.xMajor ? major : Box {major.y0, major.x0, major.y1, major.x1};
 }
 
 void DrawSegment(const Plane& plane, const Segment& seg, std::uint32_t pixel, bool dashed,
@@ -135,14 +134,14 @@ void DrawSegment(const Plane& plane, const Segment& seg, std::uint32_t pixel, bo
 {
     const Box extent = seg.Extent();
     const Box inside = Intersect(Intersect(extent, plane.Bounds()), plane.stored);
-    if (extent.Empty() || inside.x0 != extent.x0 || inside.y0 != extent.y0 ||
-        inside.x1 != extent.x1 || inside.y1 != extent.y1) {
+    if (extent.Empty() || inside.x0 != extent.x0 || inside.y0 != extent.y0 || inside.x1 != extent.x1 ||
+        inside.y1 != extent.y1) {
         return; // not clipped to this plane, or not made writable: draw nothing
     }
     const Axes ax(seg);
     const std::int64_t twoMaj = 2 * ax.amaj;
     const std::int64_t twoMin = 2 * ax.amin;
-    const Wide num = Wide{2} * seg.first * ax.amin + ax.amaj;
+    const Wide num = Wide {2} * seg.first * ax.amin + ax.amaj;
     std::int64_t minor = ax.minor0 + ax.smin * static_cast<std::int64_t>(num / twoMaj);
     std::int64_t rest = static_cast<std::int64_t>(num % twoMaj);
     std::int64_t major = ax.Major(seg.first);
@@ -178,11 +177,13 @@ void CopyBox(const Plane& to, const Box& dst, const Plane& from, std::int64_t sx
     const std::int64_t width = clip.Width();
     const std::int64_t height = clip.Height();
     // The stored part of the source block: columns [a, b) of rows [rowA, rowB), relative to it.
-    const std::int64_t a = std::clamp(from.stored.x0 - sx, std::int64_t{0}, width);
+    const std::int64_t a = std::clamp(from.stored.x0 - sx, std::int64_t {0}, width);
     const std::int64_t b = std::clamp(from.stored.x1 - sx, a, width);
-    const std::int64_t rowA = std::clamp(from.stored.y0 - sy, std::int64_t{0}, height);
+    const std::int64_t rowA = std::clamp(from.stored.y0 - sy, std::int64_t {0}, height);
     const std::int64_t rowB = std::clamp(from.stored.y1 - sy, rowA, height);
-    const auto bytes = [](std::int64_t pixels) { return static_cast<std::size_t>(pixels) * sizeof(std::uint32_t); };
+    const auto bytes = [](std::int64_t pixels) {
+        return static_cast<std::size_t>(pixels) * sizeof(std::uint32_t);
+    };
     // Rows in the order that never overwrites a source row before it is read.
     const bool upwards = to.data == from.data && clip.y0 > sy;
     if (a == 0 && b == width && rowA == 0 && rowB == height) {

@@ -260,13 +260,13 @@ KESTA_AVX2 void CopyAvx2(std::uint32_t* out, std::ptrdiff_t outStep, const std::
 
 #endif // KESTA_ROWS_AVX2
 
-constexpr RowKernels kPortable{"portable", FillPortable, CopyPortable};
+constexpr RowKernels kPortable {"portable", FillPortable, CopyPortable};
 #ifdef KESTA_ROWS_AVX2
-constexpr RowKernels kAvx2{"avx2", FillAvx2, CopyAvx2};
+constexpr RowKernels kAvx2 {"avx2", FillAvx2, CopyAvx2};
 #endif
 
 struct Runnable {
-    std::array<RowKernels, 2> sets{};
+    std::array<RowKernels, 2> sets {};
     std::size_t count = 0;
 
     Runnable()

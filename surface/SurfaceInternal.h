@@ -33,14 +33,14 @@ struct Box {
 // Inline: every drawing call clips through these a few times.
 inline Box Intersect(const Box& a, const Box& b)
 {
-    return Box{a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1,
-               a.y1 < b.y1 ? a.y1 : b.y1};
+    return Box {a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1,
+                a.y1 < b.y1 ? a.y1 : b.y1};
 }
 // Of two non-empty boxes.
 inline Box Union(const Box& a, const Box& b)
 {
-    return Box{a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
-               a.y1 > b.y1 ? a.y1 : b.y1};
+    return Box {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
+                a.y1 > b.y1 ? a.y1 : b.y1};
 }
 
 enum class ObjectKind { Image, Pen, Brush };
@@ -79,7 +79,7 @@ struct Plane {
     int width = 0;
     int height = 0;
 
-    Box Bounds() const { return Box{0, 0, width, height}; }
+    Box Bounds() const { return Box {0, 0, width, height}; }
     // The pixel at (x, y), which must lie inside `stored`.
     std::uint32_t* At(std::int64_t x, std::int64_t y) const
     {
@@ -88,7 +88,7 @@ struct Plane {
 };
 
 // Most pixels an image may store; a write that would need more is dropped.
-inline constexpr std::int64_t kImageBudget = std::int64_t{1} << 27;
+inline constexpr std::int64_t kImageBudget = std::int64_t {1} << 27;
 
 struct FreeDeleter {
     void operator()(std::uint32_t* p) const { std::free(p); }
@@ -121,7 +121,7 @@ struct Image : Object {
     CDamage damage;
 };
 
-inline CDamageRect DamageOf(const Box& box) { return CDamageRect{box.x0, box.y0, box.x1, box.y1}; }
+inline CDamageRect DamageOf(const Box& box) { return CDamageRect {box.x0, box.y0, box.x1, box.y1}; }
 
 struct DeviceContext {
     CPixelTarget* target = nullptr; // a target surface draws here; a memory surface into `image`
@@ -163,8 +163,7 @@ struct Segment {
     std::int64_t last = 0;
     Box Extent() const; // the box of the clipped pixels
 };
-Segment ClipSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                    const Box& bounds);
+Segment ClipSegment(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, const Box& bounds);
 // Draws the clipped pixels. A dashed line gives pixel i the pen colour or the background by
 // where (phase + i) falls in a pattern of kDashOn pen pixels then kDashOff background pixels.
 void DrawSegment(const Plane& plane, const Segment& seg, std::uint32_t pixel, bool dashed,

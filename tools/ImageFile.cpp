@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
 
 namespace kesta {
 
@@ -45,11 +45,11 @@ std::vector<unsigned char> ToBytes(const std::vector<std::uint32_t>& pixels, boo
 bool WritePpm(std::FILE* file, int width, int height, const std::vector<unsigned char>& rgb)
 {
     return std::fprintf(file, "P6\n%d %d\n255\n", width, height) > 0 &&
-           std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
+        std::fwrite(rgb.data(), 1, rgb.size(), file) == rgb.size();
 }
 
-bool WritePng(std::FILE* file, int width, int height, const std::vector<unsigned char>& bytes,
-              bool alpha, std::string* reason)
+bool WritePng(std::FILE* file, int width, int height, const std::vector<unsigned char>& bytes, bool alpha,
+              std::string* reason)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -151,13 +151,13 @@ bool WriteFile(const std::string& path, std::string* reason, Write write)
 bool SizeMatches(int width, int height, const std::vector<std::uint32_t>& pixels)
 {
     return width > 0 && height > 0 &&
-           pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
 
 } // namespace
 
-bool WriteImageFile(const std::string& path, int width, int height,
-                    const std::vector<std::uint32_t>& pixels, std::string* reason)
+bool WriteImageFile(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels,
+                    std::string* reason)
 {
     reason->clear();
     const ImageFormat format = ImageFormatFromPath(path);
@@ -174,7 +174,7 @@ bool WriteImageFile(const std::string& path, int width, int height,
     }
     return WriteFile(path, reason, [&](std::FILE* file) {
         return format == ImageFormat::Ppm ? WritePpm(file, width, height, rgb)
-                                           : WritePng(file, width, height, rgb, false, reason);
+                                          : WritePng(file, width, height, rgb, false, reason);
     });
 }
 

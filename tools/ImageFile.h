@@ -17,8 +17,8 @@ ImageFormat ImageFormatFromPath(const std::string& path);
 // Returns false with a reason (the system's error text) when the file cannot be written. The
 // image goes to a temporary file beside the target that replaces it only once complete, so a
 // failure (a full disk) leaves an existing file untouched and nothing partial behind.
-bool WriteImageFile(const std::string& path, int width, int height,
-                    const std::vector<std::uint32_t>& pixels, std::string* reason);
+bool WriteImageFile(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels,
+                    std::string* reason);
 
 // 0xAARRGGBB pixels as an RGBA PNG; false with a reason as above.
 bool WritePngWithAlpha(const std::string& path, int width, int height,

@@ -4,10 +4,15 @@
 #include "window/RepaintRequest.h"
 #include "window/Saturate.h"
 
-CEmulatedWindow::CEmulatedWindow(CDC* pTargetDC, int x, int y, int width, int height,
-                                 COLORREF clientColor, CDesktop* pDesktop)
-    : m_x(x), m_y(y), m_width(width), m_height(height), m_pDesktop(pDesktop),
-      m_pTargetDC(pTargetDC), m_clientColor(clientColor)
+CEmulatedWindow::CEmulatedWindow(CDC* pTargetDC, int x, int y, int width, int height, COLORREF clientColor,
+                                 CDesktop* pDesktop)
+    : m_x(x),
+      m_y(y),
+      m_width(width),
+      m_height(height),
+      m_pDesktop(pDesktop),
+      m_pTargetDC(pTargetDC),
+      m_clientColor(clientColor)
 {
     m_saveDC.CreateCompatibleDC(pTargetDC);
 }

@@ -5,25 +5,13 @@
 #include "window/EmulatedWindow.h"
 #include "window/Saturate.h"
 
-void CEmulatedWindow::PaintActive()
-{
-    PaintWindow(m_activeTitleColor, true);
-}
+void CEmulatedWindow::PaintActive() { PaintWindow(m_activeTitleColor, true); }
 
-void CEmulatedWindow::PaintInactive()
-{
-    PaintWindow(m_inactiveTitleColor, true);
-}
+void CEmulatedWindow::PaintInactive() { PaintWindow(m_inactiveTitleColor, true); }
 
-void CEmulatedWindow::PaintCollapsedActive()
-{
-    PaintWindow(m_activeTitleColor, false);
-}
+void CEmulatedWindow::PaintCollapsedActive() { PaintWindow(m_activeTitleColor, false); }
 
-void CEmulatedWindow::PaintCollapsedInactive()
-{
-    PaintWindow(m_inactiveTitleColor, false);
-}
+void CEmulatedWindow::PaintCollapsedInactive() { PaintWindow(m_inactiveTitleColor, false); }
 
 // One brush per fill, made just before it and released right after.
 void CEmulatedWindow::Fill(int left, int top, int right, int bottom, COLORREF color)

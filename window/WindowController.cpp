@@ -29,10 +29,7 @@ int CascadePlace(int counter, int displaySize, int margin)
 }
 
 // The counters are raised on every creation and never reset; wrapping keeps them defined.
-int Raise(int counter)
-{
-    return static_cast<int>(static_cast<unsigned>(counter) + 50u);
-}
+int Raise(int counter) { return static_cast<int>(static_cast<unsigned>(counter) + 50u); }
 
 } // namespace
 
@@ -51,10 +48,7 @@ CWindowController::CWindowController(CDC* pTargetDC, CDesktop* pDesktop) : m_pDe
     m_pWindow = new CEmulatedWindow(pTargetDC, x, y, 200, 150, clientColor, pDesktop);
 }
 
-CWindowController::~CWindowController()
-{
-    delete m_pWindow;
-}
+CWindowController::~CWindowController() { delete m_pWindow; }
 
 // The controller's state table. The window's call always returns before the controller's own
 // state changes, so a repaint that the window requests sees the controller in its old state.

@@ -28,6 +28,6 @@ private:
 };
 
 // Process-wide placement and colour state of new windows (tests reset them between cases).
-extern int g_cascadeX;          // 10 at start, raised by 50 before each window uses it
+extern int g_cascadeX; // 10 at start, raised by 50 before each window uses it
 extern int g_cascadeY;
 extern std::uint32_t g_randState; // linear congruential generator, 1 at start

@@ -8,8 +8,9 @@
 namespace kesta {
 
 HeadlessBackend::HeadlessBackend(int displayWidth, int displayHeight)
-    : m_displayWidth(std::max(1, displayWidth)), m_displayHeight(std::max(1, displayHeight)),
-      m_workArea{0, 0, m_displayWidth, m_displayHeight}
+    : m_displayWidth(std::max(1, displayWidth)),
+      m_displayHeight(std::max(1, displayHeight)),
+      m_workArea {0, 0, m_displayWidth, m_displayHeight}
 {
 }
 
@@ -33,8 +34,9 @@ int HeadlessBackend::CreateWindow(const BackendWindowSpec& spec)
     w.title = spec.title ? spec.title : "";
     w.spec.title = nullptr;
     if (spec.icon != nullptr && spec.iconSize > 0)
-        w.icon.assign(spec.icon, spec.icon + static_cast<std::size_t>(spec.iconSize) *
-                                                 static_cast<std::size_t>(spec.iconSize));
+        w.icon.assign(spec.icon,
+                      spec.icon +
+                          static_cast<std::size_t>(spec.iconSize) * static_cast<std::size_t>(spec.iconSize));
     w.spec.icon = nullptr;
     w.maximized = spec.maximized;
     w.owner = spec.owner;
@@ -72,7 +74,7 @@ void HeadlessBackend::ShowWindow(int window, bool show)
 BackendRect HeadlessBackend::GetWindowRect(int window)
 {
     auto it = m_windows.find(window);
-    return it == m_windows.end() ? BackendRect{} : it->second.rect;
+    return it == m_windows.end() ? BackendRect {} : it->second.rect;
 }
 
 void HeadlessBackend::MoveWindow(int window, int x, int y)
@@ -111,9 +113,11 @@ void HeadlessBackend::Present(int window, const BackendRect* rects, int count)
         const int x1 = std::min(w.rect.width, rects[i].x + rects[i].width);
         const int y1 = std::min(w.rect.height, rects[i].y + rects[i].height);
         for (int y = y0; y < y1 && x0 < x1; ++y) {
-            const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(w.rect.width) + static_cast<std::size_t>(x0);
+            const std::size_t k = static_cast<std::size_t>(y) * static_cast<std::size_t>(w.rect.width) +
+                static_cast<std::size_t>(x0);
             std::copy(w.pixels.begin() + static_cast<std::ptrdiff_t>(k),
-                      w.pixels.begin() + static_cast<std::ptrdiff_t>(k) + (x1 - x0), w.screen.begin() + static_cast<std::ptrdiff_t>(k));
+                      w.pixels.begin() + static_cast<std::ptrdiff_t>(k) + (x1 - x0),
+                      w.screen.begin() + static_cast<std::ptrdiff_t>(k));
         }
     }
 }
@@ -142,8 +146,8 @@ bool HeadlessBackend::PollEvent(BackendEvent* event)
         return false;
     *event = m_events.front();
     m_events.pop_front();
-    const bool pointer = event->type == BackendEventType::MouseMove || event->type == BackendEventType::MouseDown ||
-                         event->type == BackendEventType::MouseUp;
+    const bool pointer = event->type == BackendEventType::MouseMove ||
+        event->type == BackendEventType::MouseDown || event->type == BackendEventType::MouseUp;
     if (auto it = m_windows.find(event->window); pointer && it != m_windows.end()) {
         m_pointerX = it->second.rect.x + event->x;
         m_pointerY = it->second.rect.y + event->y;
@@ -213,7 +217,7 @@ void HeadlessBackend::SetDisplaySize(int width, int height)
         w.rect.x = m_workArea.x;
         w.rect.y = m_workArea.y;
         Resize(w, m_workArea.width, m_workArea.height);
-        BackendEvent e{BackendEventType::WindowResized, id};
+        BackendEvent e {BackendEventType::WindowResized, id};
         e.width = w.rect.width;
         e.height = w.rect.height;
         Push(e);
@@ -245,7 +249,7 @@ unsigned HeadlessBackend::LiveMods() const
 void HeadlessBackend::KeyDown(int key, bool repeat)
 {
     SetKeyState(key, true);
-    BackendEvent e{BackendEventType::KeyDown, m_focused};
+    BackendEvent e {BackendEventType::KeyDown, m_focused};
     e.key = key;
     e.repeat = repeat;
     e.mods = LiveMods();
@@ -255,7 +259,7 @@ void HeadlessBackend::KeyDown(int key, bool repeat)
 void HeadlessBackend::KeyUp(int key)
 {
     SetKeyState(key, false);
-    BackendEvent e{BackendEventType::KeyUp, m_focused};
+    BackendEvent e {BackendEventType::KeyUp, m_focused};
     e.key = key;
     e.mods = LiveMods();
     Push(e);
@@ -277,7 +281,7 @@ void HeadlessBackend::Chord(unsigned mods, int key)
 
 void HeadlessBackend::MouseMove(int window, int x, int y)
 {
-    BackendEvent e{BackendEventType::MouseMove, window};
+    BackendEvent e {BackendEventType::MouseMove, window};
     e.x = x;
     e.y = y;
     e.mods = LiveMods();
@@ -286,7 +290,7 @@ void HeadlessBackend::MouseMove(int window, int x, int y)
 
 void HeadlessBackend::MouseDown(int window, int x, int y, int button, int clicks)
 {
-    BackendEvent e{BackendEventType::MouseDown, window};
+    BackendEvent e {BackendEventType::MouseDown, window};
     e.x = x;
     e.y = y;
     e.button = button;
@@ -297,7 +301,7 @@ void HeadlessBackend::MouseDown(int window, int x, int y, int button, int clicks
 
 void HeadlessBackend::MouseUp(int window, int x, int y, int button)
 {
-    BackendEvent e{BackendEventType::MouseUp, window};
+    BackendEvent e {BackendEventType::MouseUp, window};
     e.x = x;
     e.y = y;
     e.button = button;
@@ -373,7 +377,8 @@ std::uint32_t HeadlessBackend::ScreenPixel(int window, int x, int y) const
     auto it = m_windows.find(window);
     if (it == m_windows.end() || x < 0 || y < 0 || x >= it->second.rect.width || y >= it->second.rect.height)
         return 0xFFFFFFFFu;
-    return it->second.screen[static_cast<std::size_t>(y) * static_cast<std::size_t>(it->second.rect.width) + static_cast<std::size_t>(x)];
+    return it->second.screen[static_cast<std::size_t>(y) * static_cast<std::size_t>(it->second.rect.width) +
+                             static_cast<std::size_t>(x)];
 }
 
 std::vector<std::vector<BackendRect>> HeadlessBackend::TakePresents(int window)
@@ -396,7 +401,8 @@ std::uint32_t HeadlessBackend::DrawnPixel(int window, int x, int y) const
     auto it = m_windows.find(window);
     if (it == m_windows.end() || x < 0 || y < 0 || x >= it->second.rect.width || y >= it->second.rect.height)
         return 0xFFFFFFFFu;
-    return it->second.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(it->second.rect.width) + static_cast<std::size_t>(x)];
+    return it->second.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(it->second.rect.width) +
+                             static_cast<std::size_t>(x)];
 }
 
 } // namespace kesta

@@ -46,8 +46,8 @@ public:
     int OpenFont(const BackendFontSpec& spec) override;
     BackendFontMetrics GetFontMetrics(int font) override;
     int MeasureText(int font, const char* text) override;
-    void DrawText(int font, const char* text, int x, int y, std::uint32_t color,
-                  const BackendPixels& target, const BackendRect& clip) override;
+    void DrawText(int font, const char* text, int x, int y, std::uint32_t color, const BackendPixels& target,
+                  const BackendRect& clip) override;
 
     // --- Test controls ---
     // The display and work area; maximized windows follow a change, with a WindowResized event.

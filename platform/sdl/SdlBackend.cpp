@@ -81,9 +81,9 @@ SdlBackend::~SdlBackend()
             TTF_CloseFont(font.ttf);
     if (m_ttfStarted)
         TTF_Quit();
-    // Fontconfig stays initialised: other parts of the process (SDL's decoration plugins, for
-    // one) may still use it, and finalising it under them aborts the exit. Only the sanitizer
-    // build gives its caches back, for the leak check (see CMakeLists.txt).
+        // Fontconfig stays initialised: other parts of the process (SDL's decoration plugins, for
+        // one) may still use it, and finalising it under them aborts the exit. Only the sanitizer
+        // build gives its caches back, for the leak check (see CMakeLists.txt).
 #if defined(KESTA_FINALISE_FONTCONFIG)
     if (m_fontconfigStarted)
         FcFini();
@@ -183,21 +183,21 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
         const char* why = SDL_GetError();
         if (m_wayland) {
             std::fprintf(stderr, "kesta: %s: %s\n", kNoWaylandPresent,
-                why && *why ? why : "SDL_FRAMEBUFFER_ACCELERATION turns it off");
+                         why && *why ? why : "SDL_FRAMEBUFFER_ACCELERATION turns it off");
         } else {
             const char* display = SDL_getenv("DISPLAY");
             const char* driver = SDL_GetCurrentVideoDriver();
             std::fprintf(stderr, "kesta: cannot draw on display %s (%s, %dx%d window): %s\n",
-                display ? display : "", driver ? driver : "no driver", width, height, why);
+                         display ? display : "", driver ? driver : "no driver", width, height, why);
         }
         SDL_DestroyWindow(sdl);
         return 0;
     }
     if (spec.icon != nullptr && spec.iconSize > 0) {
         // The window manager's icon (_NET_WM_ICON on X11); SDL copies the pixels.
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint32_t*>(spec.icon), spec.iconSize, spec.iconSize, 32,
-            spec.iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(spec.icon),
+                                                               spec.iconSize, spec.iconSize, 32,
+                                                               spec.iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
         if (icon) {
             SDL_SetWindowIcon(sdl, icon);
             SDL_FreeSurface(icon);
@@ -260,10 +260,7 @@ void SdlBackend::MoveWindow(int window, int x, int y)
         SDL_SetWindowPosition(w->sdl, x, y);
 }
 
-void SdlBackend::GetPointerPosition(int* x, int* y)
-{
-    SDL_GetGlobalMouseState(x, y);
-}
+void SdlBackend::GetPointerPosition(int* x, int* y) { SDL_GetGlobalMouseState(x, y); }
 
 bool SdlBackend::RefreshPixels(Window& w)
 {
@@ -281,8 +278,8 @@ bool SdlBackend::RefreshPixels(Window& w)
     if (w.direct && surface->pitch % 4 == 0) {
         w.shadow.clear();
         w.shadow.shrink_to_fit();
-        w.pixels = BackendPixels {
-            static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+        w.pixels = BackendPixels {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                                  surface->pitch / 4};
     } else {
         w.direct = false;
         w.shadow.assign(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h), 0);
@@ -314,7 +311,7 @@ bool ClipToWindow(const BackendRect& r, int width, int height, SDL_Rect* out)
     if (left >= right || top >= bottom)
         return false;
     *out = SDL_Rect {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-        static_cast<int>(bottom - top)};
+                     static_cast<int>(bottom - top)};
     return true;
 }
 
@@ -339,8 +336,9 @@ void SdlBackend::Present(int window, const BackendRect* rects, int count)
             return;
     }
     if (!w->direct) {
-        SDL_Surface* shadow = SDL_CreateRGBSurfaceWithFormatFrom(w->shadow.data(), w->pixels.width,
-            w->pixels.height, 32, w->pixels.pitch * 4, SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* shadow =
+            SDL_CreateRGBSurfaceWithFormatFrom(w->shadow.data(), w->pixels.width, w->pixels.height, 32,
+                                               w->pixels.pitch * 4, SDL_PIXELFORMAT_RGB888);
         if (!shadow)
             return;
         for (SDL_Rect r : clipped) {

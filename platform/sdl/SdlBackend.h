@@ -67,7 +67,7 @@ public:
     BackendFontMetrics GetFontMetrics(int font) override;
     int MeasureText(int font, const char* text) override;
     void DrawText(int font, const char* text, int x, int y, std::uint32_t color, const BackendPixels& target,
-        const BackendRect& clip) override;
+                  const BackendRect& clip) override;
 
 private:
     struct Window {
@@ -79,8 +79,8 @@ private:
         std::vector<std::uint32_t> shadow;
         BackendPixels pixels;
         bool direct = false;
-        bool valid = false; // pixels match the window's current surface
-        int owner = 0;      // the window this one is modal for (SetModalFor), or 0
+        bool valid = false;          // pixels match the window's current surface
+        int owner = 0;               // the window this one is modal for (SetModalFor), or 0
         bool maximizeOnShow = false; // Wayland: maximized once shown (CreateWindow)
     };
     struct Font {

@@ -4,7 +4,7 @@
 
 namespace kesta {
 
-void InstallX11ErrorFilter() { }
-void RemoveX11ErrorFilter() { }
+void InstallX11ErrorFilter() {}
+void RemoveX11ErrorFilter() {}
 
 } // namespace kesta

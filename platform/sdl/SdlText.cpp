@@ -119,9 +119,9 @@ int SdlBackend::OpenFont(const BackendFontSpec& spec)
         // Text in plain boxes keeps the menu and the dialogs readable; said once, not per font.
         m_noFontReported = true;
         std::fprintf(stderr,
-            "kesta: fontconfig knows no font file (not even for \"%s\"); text is drawn in plain "
-            "boxes. Install a font, e.g. the Debian package fonts-dejavu-core\n",
-            FamilyFor(spec.face));
+                     "kesta: fontconfig knows no font file (not even for \"%s\"); text is drawn in plain "
+                     "boxes. Install a font, e.g. the Debian package fonts-dejavu-core\n",
+                     FamilyFor(spec.face));
     }
     if (!ttf)
         file.clear(); // the block font
@@ -157,7 +157,7 @@ int SdlBackend::MeasureText(int font, const char* text)
 }
 
 void SdlBackend::DrawText(int font, const char* text, int x, int y, std::uint32_t color,
-    const BackendPixels& target, const BackendRect& clip)
+                          const BackendPixels& target, const BackendRect& clip)
 {
     if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text || !target.pixels)
         return;
@@ -165,8 +165,8 @@ void SdlBackend::DrawText(int font, const char* text, int x, int y, std::uint32_
         BlockFontDraw(f.pointSize, text, x, y, color, target, clip);
         return;
     }
-    SDL_Color fg {
-        static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color), 255};
+    SDL_Color fg {static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color),
+                  255};
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_fonts[static_cast<size_t>(font) - 1].ttf, text, fg);
     if (!rendered)
         return;
@@ -178,10 +178,12 @@ void SdlBackend::DrawText(int font, const char* text, int x, int y, std::uint32_
     // that no coordinate overflows.
     long long left = std::max({static_cast<long long>(x), static_cast<long long>(clip.x), 0LL});
     long long top = std::max({static_cast<long long>(y), static_cast<long long>(clip.y), 0LL});
-    long long right = std::min({static_cast<long long>(x) + glyphs->w,
-        static_cast<long long>(clip.x) + clip.width, static_cast<long long>(target.width)});
-    long long bottom = std::min({static_cast<long long>(y) + glyphs->h,
-        static_cast<long long>(clip.y) + clip.height, static_cast<long long>(target.height)});
+    long long right =
+        std::min({static_cast<long long>(x) + glyphs->w, static_cast<long long>(clip.x) + clip.width,
+                  static_cast<long long>(target.width)});
+    long long bottom =
+        std::min({static_cast<long long>(y) + glyphs->h, static_cast<long long>(clip.y) + clip.height,
+                  static_cast<long long>(target.height)});
     if (SDL_LockSurface(glyphs) == 0) {
         for (long long row = top; row < bottom; ++row) {
             const auto* src = reinterpret_cast<const std::uint32_t*>(

@@ -182,8 +182,7 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
             Click(h);
         }
         return 0;
-    default:
-        return DefWindowProc(h, message, wParam, lParam);
+    default: return DefWindowProc(h, message, wParam, lParam);
     }
 }
 

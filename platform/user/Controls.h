@@ -15,7 +15,7 @@ struct ControlState {
     bool pressed = false;  // button: drawn pushed in
     bool tracking = false; // button: the left button went down on it
     bool spaceDown = false;
-    UINT iconID = 0;       // static icon
+    UINT iconID = 0; // static icon
 };
 
 LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);

@@ -31,7 +31,7 @@ void FontsOpen(kesta::IBackend& backend)
     g_fonts.dialog = g_fonts.system;
 }
 
-void FontsReset() { g_fonts = Fonts{}; }
+void FontsReset() { g_fonts = Fonts {}; }
 int SystemFont() { return g_fonts.system; }
 int CaptionFont() { return g_fonts.caption; }
 int DialogFont() { return g_fonts.dialog; }
@@ -68,10 +68,7 @@ CRect Union(const CRect& a, const CRect& b)
                  std::max(a.bottom, b.bottom));
 }
 
-static CRect PixelBounds(HWND top)
-{
-    return CRect(0, 0, top->pixels.width, top->pixels.height);
-}
+static CRect PixelBounds(HWND top) { return CRect(0, 0, top->pixels.width, top->pixels.height); }
 
 void Fill(HWND top, const CRect& r, COLORREF color, const CRect& clip)
 {
@@ -95,7 +92,7 @@ void Text(HWND top, int font, const char* text, int x, int y, COLORREF color, co
     const CRect area = Intersect(clip, PixelBounds(top));
     if (IsEmpty(area))
         return;
-    kesta::BackendRect bclip{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    kesta::BackendRect bclip {area.left, area.top, area.right - area.left, area.bottom - area.top};
     Backend().DrawText(font, text, x, y, PixelFromColor(color), top->pixels, bclip);
     MarkDrawn(top, area);
 }
@@ -118,8 +115,8 @@ std::string StripPrefix(const char* text)
     return out;
 }
 
-int PrefixText(HWND top, int font, const char* text, int x, int y, COLORREF color,
-               const CRect& clip, bool noPrefix)
+int PrefixText(HWND top, int font, const char* text, int x, int y, COLORREF color, const CRect& clip,
+               bool noPrefix)
 {
     if (noPrefix) {
         Text(top, font, text, x, y, color, clip);
@@ -159,26 +156,21 @@ COLORREF GetSysColor(int nIndex)
 {
     switch (nIndex) {
     case COLOR_ACTIVECAPTION:
-    case COLOR_HIGHLIGHT:
-        return RGB(0, 0, 128);
+    case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
     case COLOR_INACTIVECAPTION:
-    case COLOR_BTNSHADOW:
-        return RGB(128, 128, 128);
+    case COLOR_BTNSHADOW: return RGB(128, 128, 128);
     case COLOR_MENU:
     case COLOR_BTNFACE:
     case COLOR_3DLIGHT:
-    case COLOR_INACTIVECAPTIONTEXT:
-        return RGB(192, 192, 192);
+    case COLOR_INACTIVECAPTIONTEXT: return RGB(192, 192, 192);
     case COLOR_WINDOW:
     case COLOR_CAPTIONTEXT:
     case COLOR_HIGHLIGHTTEXT:
-    case COLOR_BTNHIGHLIGHT:
-        return RGB(255, 255, 255);
+    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
     case COLOR_WINDOWTEXT:
     case COLOR_MENUTEXT:
     case COLOR_BTNTEXT:
     case COLOR_3DDKSHADOW:
-    default:
-        return RGB(0, 0, 0);
+    default: return RGB(0, 0, 0);
     }
 }

@@ -11,9 +11,9 @@ namespace afx {
 // The fonts (user/Draw.cpp), opened when the system starts.
 void FontsOpen(kesta::IBackend& backend);
 void FontsReset();
-int SystemFont();           // the dialog and menu font, 8-point sans-serif
-int CaptionFont();          // its bold form
-int DialogFont();           // the font of the dialog open last
+int SystemFont();  // the dialog and menu font, 8-point sans-serif
+int CaptionFont(); // its bold form
+int DialogFont();  // the font of the dialog open last
 void SetDialogFont(int font);
 
 void Fill(HWND top, const CRect& r, COLORREF color, const CRect& clip);
@@ -22,8 +22,8 @@ int TextWidth(int font, const char* text);
 int FontHeight(int font);
 int FontAscent(int font);
 // Draws text with its '&' mnemonic underlined (unless noPrefix); returns the width drawn.
-int PrefixText(HWND top, int font, const char* text, int x, int y, COLORREF color,
-               const CRect& clip, bool noPrefix = false);
+int PrefixText(HWND top, int font, const char* text, int x, int y, COLORREF color, const CRect& clip,
+               bool noPrefix = false);
 std::string StripPrefix(const char* text);
 void Edge3D(HWND top, const CRect& r, COLORREF topLeft, COLORREF bottomRight, const CRect& clip);
 

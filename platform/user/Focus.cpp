@@ -20,7 +20,7 @@ FocusState g_focus;
 
 } // namespace
 
-void FocusReset() { g_focus = FocusState{}; }
+void FocusReset() { g_focus = FocusState {}; }
 HWND Focus() { return g_focus.focus; }
 HWND Active() { return g_focus.active; }
 HWND Capture() { return g_focus.capture; }

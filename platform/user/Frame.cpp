@@ -27,7 +27,7 @@ FrameState g_frame;
 
 } // namespace
 
-void FrameReset() { g_frame = FrameState{}; }
+void FrameReset() { g_frame = FrameState {}; }
 
 void FrameForget(HWND h)
 {
@@ -191,8 +191,9 @@ bool FrameMouse(HWND top, const BackendEvent& ev, CPoint p)
             int x = 0, y = 0;
             Backend().GetPointerPosition(&x, &y);
             const int left = x - s.captionGrab.x, topY = y - s.captionGrab.y;
-            Move(top, CRect(left, topY, left + top->rect.right - top->rect.left,
-                            topY + top->rect.bottom - top->rect.top));
+            Move(top,
+                 CRect(left, topY, left + top->rect.right - top->rect.left,
+                       topY + top->rect.bottom - top->rect.top));
             if (ev.type == BackendEventType::MouseUp)
                 s.captionDrag = nullptr;
         }

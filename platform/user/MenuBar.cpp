@@ -26,7 +26,7 @@ MenuState g_menu;
 
 } // namespace
 
-void MenuReset() { g_menu = MenuState{}; }
+void MenuReset() { g_menu = MenuState {}; }
 void SetAltAlone(bool alone) { g_menu.altAlone = alone; }
 
 static constexpr int kItemPadding = 8; // left and right of an item's text
@@ -155,8 +155,7 @@ bool MenuBarMouse(HWND top, const BackendEvent& ev, CPoint p)
             return true;
         }
         return hit >= 0;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -175,15 +174,9 @@ bool MenuBarKey(HWND top, const BackendEvent& ev)
         return true; // releases belong to the menu as well while it has the keyboard
     const int n = static_cast<int>(m.items.size());
     switch (ev.key) {
-    case VK_LEFT:
-        SetHot(top, n ? (m.hot - 1 + n) % n : -1);
-        return true;
-    case VK_RIGHT:
-        SetHot(top, n ? (m.hot + 1) % n : -1);
-        return true;
-    case VK_RETURN:
-        Choose(top, m.hot);
-        return true;
+    case VK_LEFT: SetHot(top, n ? (m.hot - 1 + n) % n : -1); return true;
+    case VK_RIGHT: SetHot(top, n ? (m.hot + 1) % n : -1); return true;
+    case VK_RETURN: Choose(top, m.hot); return true;
     case VK_ESCAPE:
     case VK_MENU:
     case VK_F10:

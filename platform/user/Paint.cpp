@@ -4,9 +4,9 @@
 #include "platform/user/Paint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <cstdint>
 #include <list>
 #include <vector>
 
@@ -26,7 +26,7 @@ struct DcRecord {
     HDC hdc = nullptr;
     HWND hwnd = nullptr;
     CPixelTarget target;
-    std::uint64_t blits = 0;  // counters at the last present
+    std::uint64_t blits = 0; // counters at the last present
     std::uint64_t writes = 0;
 };
 
@@ -124,7 +124,7 @@ void UpdateNow(HWND h)
     if (!IsWindow(h))
         return;
     std::vector<HWND> order;
-    std::vector<HWND> stack{h};
+    std::vector<HWND> stack {h};
     while (!stack.empty()) {
         HWND w = stack.back();
         stack.pop_back();
@@ -144,7 +144,7 @@ void InvalidateScreenRect(HWND top, const CRect& screen)
 {
     if (!IsWindow(top))
         return;
-    std::vector<HWND> stack{top};
+    std::vector<HWND> stack {top};
     while (!stack.empty()) {
         HWND w = stack.back();
         stack.pop_back();
@@ -187,7 +187,7 @@ void RefreshTargets(HWND top)
 
 void PaintReset()
 {
-    g_paint = PaintState{};
+    g_paint = PaintState {};
     g_paint.storageFailures = GetStorageFailures().count;
 }
 
@@ -220,7 +220,7 @@ void MarkDrawn(HWND top, const CRect& area, const CPixelTarget* by)
     if (IsEmpty(area))
         return;
     top->presentPending = true;
-    top->damage.Add(CDamageRect{area.left, area.top, area.right, area.bottom});
+    top->damage.Add(CDamageRect {area.left, area.top, area.right, area.bottom});
     for (DcRecord& dc : g_paint.dcs) {
         if (dc.hwnd == nullptr || &dc.target == by || TopLevelOf(dc.hwnd) != top)
             continue;
@@ -263,7 +263,8 @@ void PresentPending()
             dc.target.damage.Clear();
             const CPoint o = ClientOrigin(dc.hwnd);
             if (drawn.All()) {
-                MarkDrawn(w.get(), CRect(o.x, o.y, o.x + dc.target.width, o.y + dc.target.height), &dc.target);
+                MarkDrawn(w.get(), CRect(o.x, o.y, o.x + dc.target.width, o.y + dc.target.height),
+                          &dc.target);
                 continue;
             }
             for (int i = 0; i < drawn.Count(); ++i) {
@@ -284,11 +285,11 @@ void PresentPending()
                 kesta::BackendRect rects[CDamage::kMax];
                 int count = 0;
                 for (int i = 0; i < d.Count(); ++i)
-                    rects[count++] = kesta::BackendRect{static_cast<int>(d[i].x0), static_cast<int>(d[i].y0),
-                                                        static_cast<int>(d[i].x1 - d[i].x0),
-                                                        static_cast<int>(d[i].y1 - d[i].y0)};
+                    rects[count++] = kesta::BackendRect {static_cast<int>(d[i].x0), static_cast<int>(d[i].y0),
+                                                         static_cast<int>(d[i].x1 - d[i].x0),
+                                                         static_cast<int>(d[i].y1 - d[i].y0)};
                 if (count == 0)
-                    rects[count++] = kesta::BackendRect{}; // an empty rectangle: nothing to show
+                    rects[count++] = kesta::BackendRect {}; // an empty rectangle: nothing to show
                 Backend().Present(w->backendId, rects, count);
             }
             w->damage.Clear();
@@ -317,7 +318,7 @@ void DcsTerm()
         surface.Attach(dc.hdc);
         surface.DeleteDC();
     }
-    g_paint = PaintState{};
+    g_paint = PaintState {};
 }
 
 } // namespace afx

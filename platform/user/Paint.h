@@ -11,10 +11,10 @@ namespace afx {
 
 // client null: the whole client area. The children under it are invalid too, except `skip`.
 void Invalidate(HWND h, const CRect* client, bool erase, HWND skip = nullptr);
-void InvalidateFrame(HWND h);   // non-client and client, the window and its children
+void InvalidateFrame(HWND h); // non-client and client, the window and its children
 void InvalidateScreenRect(HWND top, const CRect& screen); // every window of top under it
 HWND FindPaintWindow();
-CRect BeginPaint(HWND h);       // erases and validates; returns the painted area
+CRect BeginPaint(HWND h); // erases and validates; returns the painted area
 void UpdateNow(HWND h);
 void PresentPending();
 // `area` (top-level pixel coordinates) of the top-level was drawn on, by `by` or by the window
@@ -29,8 +29,8 @@ void MarkAllDrawn(HWND top);
 bool DrawingLost();
 void SetDrawingLostHandler(std::function<void(int width, int height)> handler);
 void PaintReset();
-void RefreshTargets(HWND top);  // the top-level's pixels moved or resized
-void DcsForget(HWND h);         // h and its subtree are being destroyed: their contexts go blank
-void DcsTerm();                 // deletes every context left
+void RefreshTargets(HWND top); // the top-level's pixels moved or resized
+void DcsForget(HWND h);        // h and its subtree are being destroyed: their contexts go blank
+void DcsTerm();                // deletes every context left
 
 } // namespace afx

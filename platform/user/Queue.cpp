@@ -30,12 +30,12 @@ QueueState g_queue;
 
 } // namespace
 
-void QueueReset() { g_queue = QueueState{}; }
+void QueueReset() { g_queue = QueueState {}; }
 
 void Post(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (IsWindow(h))
-        g_queue.posted.push_back(MSG{h, message, wParam, lParam, 0});
+        g_queue.posted.push_back(MSG {h, message, wParam, lParam, 0});
 }
 
 void PostQuit(int exitCode)
@@ -107,7 +107,7 @@ static bool InClient(HWND h, CPoint p) { return Contains(VisibleClient(h), p); }
 
 static bool MakeMouse(HWND h, UINT message, CPoint p, unsigned mods, MSG* out)
 {
-    *out = MSG{h, message, 0, ClientPoint(h, p), mods};
+    *out = MSG {h, message, 0, ClientPoint(h, p), mods};
     return true;
 }
 
@@ -137,22 +137,19 @@ static bool MouseToClient(HWND top, const BackendEvent& ev, MSG* out)
     if (!IsEnabled(h) || !InClient(h, p))
         return false;
     switch (ev.type) {
-    case BackendEventType::MouseMove:
-        return MakeMouse(h, WM_MOUSEMOVE, p, ev.mods, out);
+    case BackendEventType::MouseMove: return MakeMouse(h, WM_MOUSEMOVE, p, ev.mods, out);
     case BackendEventType::MouseDown:
         if (ev.button == kesta::BUTTON_LEFT) {
             const bool dbl = (h->cls->wc.style & CS_DBLCLKS) && ev.clicks >= 2 && ev.clicks % 2 == 0;
             return MakeMouse(h, dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, p, ev.mods, out);
         }
-        return MakeMouse(h, ev.button == kesta::BUTTON_RIGHT ? WM_RBUTTONDOWN : WM_MBUTTONDOWN, p,
-                         ev.mods, out);
+        return MakeMouse(h, ev.button == kesta::BUTTON_RIGHT ? WM_RBUTTONDOWN : WM_MBUTTONDOWN, p, ev.mods,
+                         out);
     case BackendEventType::MouseUp:
         if (ev.button == kesta::BUTTON_LEFT)
             return MakeMouse(h, WM_LBUTTONUP, p, ev.mods, out);
-        return MakeMouse(h, ev.button == kesta::BUTTON_RIGHT ? WM_RBUTTONUP : WM_MBUTTONUP, p,
-                         ev.mods, out);
-    default:
-        return false;
+        return MakeMouse(h, ev.button == kesta::BUTTON_RIGHT ? WM_RBUTTONUP : WM_MBUTTONUP, p, ev.mods, out);
+    default: return false;
     }
 }
 
@@ -196,7 +193,7 @@ static bool TranslateKey(HWND eventTop, const BackendEvent& ev, MSG* out)
         flags |= 1u << 30; // the key was down before
     if (!down)
         flags |= 1u << 31;
-    *out = MSG{target, message, static_cast<WPARAM>(ev.key), static_cast<LPARAM>(flags), ev.mods};
+    *out = MSG {target, message, static_cast<WPARAM>(ev.key), static_cast<LPARAM>(flags), ev.mods};
     return true;
 }
 
@@ -242,10 +239,8 @@ static bool Translate(const BackendEvent& ev, MSG* out)
             MenuBarPointerLeft(top);
         return false;
     case BackendEventType::KeyDown:
-    case BackendEventType::KeyUp:
-        return TranslateKey(top, ev, out);
-    default:
-        return false;
+    case BackendEventType::KeyUp: return TranslateKey(top, ev, out);
+    default: return false;
     }
 }
 
@@ -263,7 +258,7 @@ bool GetMessage(MSG* msg)
         }
         if (s.quit) {
             s.quit = false;
-            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.exitCode), 0, 0};
+            *msg = MSG {nullptr, WM_QUIT, static_cast<WPARAM>(s.exitCode), 0, 0};
             return true;
         }
         bool produced = false;
@@ -280,7 +275,7 @@ bool GetMessage(MSG* msg)
         if (!s.posted.empty() || s.quit || !s.input.empty())
             continue;
         if (HWND h = FindPaintWindow()) {
-            *msg = MSG{h, WM_PAINT, 0, 0, 0};
+            *msg = MSG {h, WM_PAINT, 0, 0, 0};
             return true;
         }
         // Whatever the translation drew (the menu bar, a pushed close box) shows before waiting.

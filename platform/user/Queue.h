@@ -9,11 +9,11 @@ namespace afx {
 
 void QueueReset();
 void Post(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
-void PostQuit(int exitCode);            // WM_QUIT comes once the posted messages are taken
-int ExitCode();                         // of the last WM_QUIT asked for or taken
+void PostQuit(int exitCode); // WM_QUIT comes once the posted messages are taken
+int ExitCode();              // of the last WM_QUIT asked for or taken
 void SetExitCode(int exitCode);
-void SetMainWindow(HWND h);             // the window a session's end closes; null: none
-void QueueForget(HWND h);               // h is gone: its posted messages and main-window role
-bool GetMessage(MSG* msg);              // false when no input can ever come again
+void SetMainWindow(HWND h); // the window a session's end closes; null: none
+void QueueForget(HWND h);   // h is gone: its posted messages and main-window role
+bool GetMessage(MSG* msg);  // false when no input can ever come again
 
 } // namespace afx

@@ -69,7 +69,8 @@ std::vector<std::uint32_t> IconPixels(const IconResource* icon, int size)
                 const char c = row[x];
                 const int index = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
                 if (index >= 0 && index < static_cast<int>(icon->palette.size()))
-                    pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)] =
+                    pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                           static_cast<std::size_t>(x)] =
                         0xFF000000u | PixelFromColor(icon->palette[static_cast<std::size_t>(index)]);
             }
         }

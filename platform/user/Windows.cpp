@@ -24,10 +24,10 @@ namespace afx {
 namespace {
 
 struct WindowTree {
-    WindowList windows;              // every live window, in creation order
+    WindowList windows; // every live window, in creation order
     std::list<ClassRecord> classes;
-    ObjectHooks hooks;               // the framework's way to the windows' objects
-    const MSG* current = nullptr;    // the message being handled
+    ObjectHooks hooks;            // the framework's way to the windows' objects
+    const MSG* current = nullptr; // the message being handled
     std::function<void(const MSG&)> spy;
 };
 
@@ -35,7 +35,7 @@ WindowTree g_tree;
 
 } // namespace
 
-void WindowsReset() { g_tree = WindowTree{}; }
+void WindowsReset() { g_tree = WindowTree {}; }
 const WindowList& AllWindows() { return g_tree.windows; }
 void SetObjectHooks(const ObjectHooks& hooks) { g_tree.hooks = hooks; }
 const MSG* CurrentMessage() { return g_tree.current; }
@@ -299,8 +299,7 @@ void Move(HWND h, const CRect& rect)
     if (!IsWindow(h))
         return;
     const CRect old = h->rect;
-    if (old.left == rect.left && old.top == rect.top && old.right == rect.right &&
-        old.bottom == rect.bottom)
+    if (old.left == rect.left && old.top == rect.top && old.right == rect.right && old.bottom == rect.bottom)
         return;
     const CRect oldClient = ClientRect(h);
     h->rect = rect;
@@ -354,7 +353,7 @@ LRESULT Send(HWND h, UINT message, WPARAM wParam, LPARAM lParam, unsigned keySta
     if (!IsWindow(h))
         return 0;
     WindowTree& s = g_tree;
-    const MSG msg{h, message, wParam, lParam, keyState};
+    const MSG msg {h, message, wParam, lParam, keyState};
     const MSG* previous = s.current;
     s.current = &msg;
     if (s.spy)
@@ -381,9 +380,7 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     (void)lParam;
     const HWND top = TopLevelOf(h);
     switch (message) {
-    case WM_PAINT:
-        BeginPaint(h);
-        return 0;
+    case WM_PAINT: BeginPaint(h); return 0;
     case WM_CLOSE:
         if (h->isDialog)
             Send(h, WM_COMMAND, IDCANCEL, 0);
@@ -401,9 +398,7 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         }
         MenuBarSysKey(top, message, wParam);
         return 0;
-    case WM_SYSKEYUP:
-        MenuBarSysKey(top, message, wParam);
-        return 0;
+    case WM_SYSKEYUP: MenuBarSysKey(top, message, wParam); return 0;
     case WM_SETFOCUS:
         // A dialog hands the focus on to its first control that takes it.
         if (h->isDialog)
@@ -413,8 +408,7 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
                     break;
                 }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

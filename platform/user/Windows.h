@@ -40,23 +40,23 @@ struct WindowRecord {
     WindowRecord(const WindowRecord&) = delete;
     WindowRecord& operator=(const WindowRecord&) = delete;
 
-    CWnd* pWnd = nullptr;               // the attached object; null for the dialog controls
+    CWnd* pWnd = nullptr; // the attached object; null for the dialog controls
     const afx::ClassRecord* cls = nullptr;
-    WindowRecord* parent = nullptr;     // child windows
-    WindowRecord* owner = nullptr;      // owned top-level windows (a dialog's frame)
+    WindowRecord* parent = nullptr; // child windows
+    WindowRecord* owner = nullptr;  // owned top-level windows (a dialog's frame)
     std::vector<WindowRecord*> children;
     DWORD style = 0;
     DWORD exStyle = 0;
     UINT id = 0;
     std::string title;
-    CRect rect;                         // parent client coordinates; screen for a top-level
-    int backendId = 0;                  // top-level windows
-    kesta::BackendPixels pixels;        // top-level windows
-    CRect invalid;                      // client coordinates; empty when nothing is invalid
-    bool erase = false;                 // erase the invalid area at the start of the paint
+    CRect rect;                  // parent client coordinates; screen for a top-level
+    int backendId = 0;           // top-level windows
+    kesta::BackendPixels pixels; // top-level windows
+    CRect invalid;               // client coordinates; empty when nothing is invalid
+    bool erase = false;          // erase the invalid area at the start of the paint
     bool isDialog = false;
-    bool presentPending = false;        // top-level: drawn into since the last present
-    CDamage damage;                     // top-level: what of `pixels` that drawing covered
+    bool presentPending = false; // top-level: drawn into since the last present
+    CDamage damage;              // top-level: what of `pixels` that drawing covered
     bool destroying = false;
     std::unique_ptr<afx::MenuBarState> menuBar;
     std::unique_ptr<afx::ControlState> control;
@@ -74,11 +74,11 @@ HWND FromBackendId(int id);
 HWND TopLevelOf(HWND h);
 bool IsTopLevel(HWND h);
 bool IsInSubtree(HWND w, HWND root); // w is root or one of its descendants
-bool IsVisibleChain(HWND h); // the window and all its ancestors visible
+bool IsVisibleChain(HWND h);         // the window and all its ancestors visible
 bool IsEnabled(HWND h);
-CRect ClientRect(HWND h);     // (0, 0, width, height) of the client area
-CPoint WindowOrigin(HWND h);  // the window's top-left corner in its top-level's pixels
-CPoint ClientOrigin(HWND h);  // the client area's top-left corner in its top-level's pixels
+CRect ClientRect(HWND h);    // (0, 0, width, height) of the client area
+CPoint WindowOrigin(HWND h); // the window's top-left corner in its top-level's pixels
+CPoint ClientOrigin(HWND h); // the client area's top-left corner in its top-level's pixels
 CRect WindowRectOnScreen(HWND h);
 CRect VisibleClient(HWND h); // the client area in top-level pixels, clipped by the ancestors
 
@@ -103,7 +103,7 @@ void SetObjectHooks(const ObjectHooks& hooks);
 LRESULT Send(HWND h, UINT message, WPARAM wParam, LPARAM lParam, unsigned keyState = 0);
 void Dispatch(const MSG& msg);
 LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
-const MSG* CurrentMessage(); // the message being handled, null outside any
+const MSG* CurrentMessage();                             // the message being handled, null outside any
 void SetMessageSpy(std::function<void(const MSG&)> spy); // tests: every message a window receives
 
 } // namespace afx

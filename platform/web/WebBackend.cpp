@@ -192,8 +192,8 @@ void WebBackend::DestroyWindow(int window)
     m_stack.erase(std::remove(m_stack.begin(), m_stack.end(), window), m_stack.end());
     // Queued events of the window go with it.
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
-                      [window](const BackendEvent& ev) { return ev.window == window; }),
-        m_queue.end());
+                                 [window](const BackendEvent& ev) { return ev.window == window; }),
+                  m_queue.end());
     if (m_capture == window) {
         m_capture = 0;
         m_buttons = 0;
@@ -247,7 +247,7 @@ bool ClipToWindow(const BackendRect& r, int width, int height, BackendRect* out)
     if (left >= right || top >= bottom)
         return false;
     *out = BackendRect {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-        static_cast<int>(bottom - top)};
+                        static_cast<int>(bottom - top)};
     return true;
 }
 

@@ -65,7 +65,7 @@ public:
     BackendFontMetrics GetFontMetrics(int font) override;
     int MeasureText(int font, const char* text) override;
     void DrawText(int font, const char* text, int x, int y, std::uint32_t color, const BackendPixels& target,
-        const BackendRect& clip) override;
+                  const BackendRect& clip) override;
 
     // The browser's events (WebEvents.cpp), called from the html5 callbacks.
     void OnMouseButton(bool down, const EmscriptenMouseEvent& e);
@@ -107,7 +107,7 @@ private:
     int m_nextWindow = 1;
     std::deque<BackendEvent> m_queue;
     std::vector<Font> m_fonts; // font id = index + 1
-    int m_displayWidth = 0;  // the screen's size, fixed at start
+    int m_displayWidth = 0;    // the screen's size, fixed at start
     int m_displayHeight = 0;
     int m_viewportWidth = 0; // the page's, which maximized windows cover
     int m_viewportHeight = 0;
@@ -116,10 +116,10 @@ private:
     // Input state, as of the latest browser event.
     int m_pointerX = 0;
     int m_pointerY = 0;
-    unsigned m_buttons = 0;  // bit (button - 1) for each button held
-    int m_capture = 0;       // the window that took the press while buttons are held
-    int m_hover = 0;         // the window the pointer is over (no button held)
-    int m_focus = 0;         // the window the keys go to
+    unsigned m_buttons = 0; // bit (button - 1) for each button held
+    int m_capture = 0;      // the window that took the press while buttons are held
+    int m_hover = 0;        // the window the pointer is over (no button held)
+    int m_focus = 0;        // the window the keys go to
     bool m_pageFocused = true;
     std::set<std::string> m_keysDown; // KeyboardEvent.code of each key held
     // The last press, for the click count of the next one.

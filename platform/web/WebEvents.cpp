@@ -20,14 +20,10 @@ constexpr int kDoubleClickRadius = 4;
 int ButtonFromBrowser(unsigned short button)
 {
     switch (button) {
-        case 0:
-            return BUTTON_LEFT;
-        case 1:
-            return BUTTON_MIDDLE;
-        case 2:
-            return BUTTON_RIGHT;
-        default:
-            return 0;
+    case 0: return BUTTON_LEFT;
+    case 1: return BUTTON_MIDDLE;
+    case 2: return BUTTON_RIGHT;
+    default: return 0;
     }
 }
 
@@ -141,8 +137,8 @@ void WebBackend::OnMouseButton(bool down, const EmscriptenMouseEvent& e)
             m_capture = WindowAt(m_pointerX, m_pointerY);
         m_buttons |= bit;
         const bool again = button == m_lastButton && e.timestamp - m_lastPressTime <= kDoubleClickMs &&
-                           std::abs(m_pointerX - m_lastPressX) <= kDoubleClickRadius &&
-                           std::abs(m_pointerY - m_lastPressY) <= kDoubleClickRadius;
+            std::abs(m_pointerX - m_lastPressX) <= kDoubleClickRadius &&
+            std::abs(m_pointerY - m_lastPressY) <= kDoubleClickRadius;
         m_lastClicks = again ? m_lastClicks + 1 : 1;
         m_lastButton = button;
         m_lastPressTime = e.timestamp;

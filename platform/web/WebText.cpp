@@ -10,7 +10,8 @@
 extern "C" {
 int kesta_js_font(double pixelSize, int bold, int* height, int* ascent);
 int kesta_js_measure(int font, const char* text);
-void kesta_js_text(int font, const char* text, std::uint8_t* out, int width, int height, int left, int baseline);
+void kesta_js_text(int font, const char* text, std::uint8_t* out, int width, int height, int left,
+                   int baseline);
 }
 
 namespace kesta {
@@ -49,7 +50,8 @@ int WebBackend::OpenFont(const BackendFontSpec& spec)
     const double pixels = spec.pointSize * static_cast<double>(kDpi) / 72.0;
     const int index = kesta_js_font(pixels, spec.bold ? 1 : 0, &height, &ascent);
     if (index < 0) {
-        std::fprintf(stderr, "kesta: the page has not loaded the font \"Kesta Sans\"%s\n", spec.bold ? " (bold)" : "");
+        std::fprintf(stderr, "kesta: the page has not loaded the font \"Kesta Sans\"%s\n",
+                     spec.bold ? " (bold)" : "");
         return 0;
     }
     // The page's list and ours grow together: font id n is the page's font n - 1.
@@ -72,7 +74,7 @@ int WebBackend::MeasureText(int font, const char* text)
 }
 
 void WebBackend::DrawText(int font, const char* text, int x, int y, std::uint32_t color,
-    const BackendPixels& target, const BackendRect& clip)
+                          const BackendPixels& target, const BackendRect& clip)
 {
     if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text || !target.pixels)
         return;
@@ -84,10 +86,11 @@ void WebBackend::DrawText(int font, const char* text, int x, int y, std::uint32_
     const long long boxX = static_cast<long long>(x) - kOverhang;
     const long long left = std::max({boxX, static_cast<long long>(clip.x), 0LL});
     const long long top = std::max({static_cast<long long>(y), static_cast<long long>(clip.y), 0LL});
-    const long long right = std::min({boxX + width, static_cast<long long>(clip.x) + clip.width,
-        static_cast<long long>(target.width)});
-    const long long bottom = std::min({static_cast<long long>(y) + height,
-        static_cast<long long>(clip.y) + clip.height, static_cast<long long>(target.height)});
+    const long long right = std::min(
+        {boxX + width, static_cast<long long>(clip.x) + clip.width, static_cast<long long>(target.width)});
+    const long long bottom =
+        std::min({static_cast<long long>(y) + height, static_cast<long long>(clip.y) + clip.height,
+                  static_cast<long long>(target.height)});
     if (left >= right || top >= bottom || width <= 0 || height <= 0)
         return;
     std::vector<std::uint8_t> coverage(static_cast<size_t>(width) * static_cast<size_t>(height));

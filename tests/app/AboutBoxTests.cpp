@@ -1,7 +1,7 @@
 // The About box: a modal second top-level window over the frame.
 
-#include "tests/support/CaseName.h"
 #include "AppFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -160,11 +160,11 @@ TEST_P(AboutEndingTest, ClosesAndGivesTheFocusBackToTheView)
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, AboutEndingTest,
-                         ::testing::Values(EndCase{"Enter", Ending::Enter, IDOK},
-                                           EndCase{"Escape", Ending::Escape, IDCANCEL},
-                                           EndCase{"ClickOK", Ending::ClickOK, IDOK},
-                                           EndCase{"SpaceOnOK", Ending::SpaceOnOK, IDOK},
-                                           EndCase{"CloseBox", Ending::CloseBox, IDCANCEL}),
+                         ::testing::Values(EndCase {"Enter", Ending::Enter, IDOK},
+                                           EndCase {"Escape", Ending::Escape, IDCANCEL},
+                                           EndCase {"ClickOK", Ending::ClickOK, IDOK},
+                                           EndCase {"SpaceOnOK", Ending::SpaceOnOK, IDOK},
+                                           EndCase {"CloseBox", Ending::CloseBox, IDCANCEL}),
                          CaseName());
 
 TEST_F(AboutBoxTest, PressOnOKReleasedElsewhereDoesNotClose)

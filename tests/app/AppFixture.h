@@ -37,8 +37,8 @@ protected:
         ASSERT_TRUE(AfxWinInit(&m_backend, &KestaResources()));
         AfxSetMessageSpy([this](const MSG& m) {
             CWnd* pWnd = CWnd::FromHandle(m.hwnd);
-            m_spy.push_back({m.message, m.wParam, GetDlgCtrlID(m.hwnd),
-                             pWnd != nullptr && pWnd == AfxGetMainWnd()});
+            m_spy.push_back(
+                {m.message, m.wParam, GetDlgCtrlID(m.hwnd), pWnd != nullptr && pWnd == AfxGetMainWnd()});
         });
         ASSERT_TRUE(m_app->InitInstance());
         m_frame = m_backend.Windows().front();
@@ -113,7 +113,7 @@ protected:
         return out;
     }
 
-    kesta::HeadlessBackend m_backend{1024, 768};
+    kesta::HeadlessBackend m_backend {1024, 768};
     std::unique_ptr<CEmulatorApp> m_app;
     std::vector<SpiedMessage> m_spy;
     int m_frame = 0;

@@ -1,8 +1,8 @@
 // Keys: the menu mnemonics, the ten accelerators, Ctrl+F4 and its variants, the menu bar under
 // keyboard control.
 
-#include "tests/support/CaseName.h"
 #include "AppFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -64,19 +64,18 @@ TEST_P(AcceleratorTest, ConsumedAsACommandThatNothingHandles)
             ASSERT_EQ(Screen(x, y), before[i++]) << a.name << " changed the screen at " << x << "," << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TenEntries, AcceleratorTest,
-    ::testing::Values(Accel{"CtrlC", kesta::MOD_CTRL, 'C', ID_EDIT_COPY},
-                      Accel{"CtrlV", kesta::MOD_CTRL, 'V', ID_EDIT_PASTE},
-                      Accel{"AltBackspace", kesta::MOD_ALT, VK_BACK, ID_EDIT_UNDO},
-                      Accel{"ShiftDelete", kesta::MOD_SHIFT, VK_DELETE, ID_EDIT_CUT},
-                      Accel{"F6", 0, VK_F6, ID_NEXT_PANE},
-                      Accel{"ShiftF6", kesta::MOD_SHIFT, VK_F6, ID_PREV_PANE},
-                      Accel{"CtrlInsert", kesta::MOD_CTRL, VK_INSERT, ID_EDIT_COPY},
-                      Accel{"ShiftInsert", kesta::MOD_SHIFT, VK_INSERT, ID_EDIT_PASTE},
-                      Accel{"CtrlX", kesta::MOD_CTRL, 'X', ID_EDIT_CUT},
-                      Accel{"CtrlZ", kesta::MOD_CTRL, 'Z', ID_EDIT_UNDO}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(TenEntries, AcceleratorTest,
+                         ::testing::Values(Accel {"CtrlC", kesta::MOD_CTRL, 'C', ID_EDIT_COPY},
+                                           Accel {"CtrlV", kesta::MOD_CTRL, 'V', ID_EDIT_PASTE},
+                                           Accel {"AltBackspace", kesta::MOD_ALT, VK_BACK, ID_EDIT_UNDO},
+                                           Accel {"ShiftDelete", kesta::MOD_SHIFT, VK_DELETE, ID_EDIT_CUT},
+                                           Accel {"F6", 0, VK_F6, ID_NEXT_PANE},
+                                           Accel {"ShiftF6", kesta::MOD_SHIFT, VK_F6, ID_PREV_PANE},
+                                           Accel {"CtrlInsert", kesta::MOD_CTRL, VK_INSERT, ID_EDIT_COPY},
+                                           Accel {"ShiftInsert", kesta::MOD_SHIFT, VK_INSERT, ID_EDIT_PASTE},
+                                           Accel {"CtrlX", kesta::MOD_CTRL, 'X', ID_EDIT_CUT},
+                                           Accel {"CtrlZ", kesta::MOD_CTRL, 'Z', ID_EDIT_UNDO}),
+                         CaseName());
 
 TEST_F(KeyboardTest, AcceleratorNeedsExactlyItsModifiers)
 {
@@ -104,10 +103,9 @@ TEST_P(CtrlF4Test, ClosesTheTopWindowOnlyWithCtrlHeld)
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, CtrlF4Test,
-                         ::testing::Values(F4Case{"CtrlF4", kesta::MOD_CTRL, 1},
-                                           F4Case{"CtrlShiftF4", kesta::MOD_CTRL | kesta::MOD_SHIFT, 1},
-                                           F4Case{"F4", 0, 0},
-                                           F4Case{"ShiftF4", kesta::MOD_SHIFT, 0}),
+                         ::testing::Values(F4Case {"CtrlF4", kesta::MOD_CTRL, 1},
+                                           F4Case {"CtrlShiftF4", kesta::MOD_CTRL | kesta::MOD_SHIFT, 1},
+                                           F4Case {"F4", 0, 0}, F4Case {"ShiftF4", kesta::MOD_SHIFT, 0}),
                          CaseName());
 
 TEST_F(KeyboardTest, CtrlReleasedBeforeTheKeyDownIsHandledClosesNothing)

@@ -48,7 +48,12 @@ const std::vector<Sequence>& Sequences()
     static const std::vector<Sequence> sequences = {
         {"create", {{Op::New}, {Op::New}, {Op::New}, {Op::Move, 5, 5}}},
         {"press lower window",
-         {{Op::New}, {Op::New}, {Op::Down, 120, 200}, {Op::Up, 120, 200}, {Op::Down, 600, 400}, {Op::Move, 10, 10}}},
+         {{Op::New},
+          {Op::New},
+          {Op::Down, 120, 200},
+          {Op::Up, 120, 200},
+          {Op::Down, 600, 400},
+          {Op::Move, 10, 10}}},
         {"drag by title bar",
          {{Op::New},
           {Op::New},
@@ -60,7 +65,12 @@ const std::vector<Sequence>& Sequences()
           {Op::Up, 150, 120},
           {Op::Move, 151, 121}}},
         {"drag a lower window by title bar",
-         {{Op::New}, {Op::New}, {Op::Down, 150, 115}, {Op::Move, 170, 150}, {Op::Move, 180, 190}, {Op::Up, 180, 190}}},
+         {{Op::New},
+          {Op::New},
+          {Op::Down, 150, 115},
+          {Op::Move, 170, 150},
+          {Op::Move, 180, 190},
+          {Op::Up, 180, 190}}},
         {"drag by grip",
          {{Op::New},
           {Op::Down, 299, 271},
@@ -81,10 +91,23 @@ const std::vector<Sequence>& Sequences()
           {Op::Down, 390, 306},
           {Op::Up, 390, 306}}},
         {"close by button and by Ctrl+F4",
-         {{Op::New}, {Op::New}, {Op::New}, {Op::Down, 399, 221}, {Op::Up, 399, 221}, {Op::Close}, {Op::Close}, {Op::Move, 3, 3}}},
+         {{Op::New},
+          {Op::New},
+          {Op::New},
+          {Op::Down, 399, 221},
+          {Op::Up, 399, 221},
+          {Op::Close},
+          {Op::Close},
+          {Op::Move, 3, 3}}},
         {"paint between moves",
-         {{Op::New}, {Op::Move, 300, 300}, {Op::Paint}, {Op::Down, 150, 115}, {Op::Move, 160, 118}, {Op::Paint},
-          {Op::Move, 170, 122}, {Op::Up, 170, 122}}},
+         {{Op::New},
+          {Op::Move, 300, 300},
+          {Op::Paint},
+          {Op::Down, 150, 115},
+          {Op::Move, 160, 118},
+          {Op::Paint},
+          {Op::Move, 170, 122},
+          {Op::Up, 170, 122}}},
         {"partly off screen",
          {{Op::New},
           {Op::Down, 150, 115},
@@ -155,7 +178,8 @@ protected:
     {
         std::vector<std::uint32_t> out;
         for (int y = 0; y < m_screen->target.height; ++y) {
-            const std::uint32_t* row = m_screen->target.pixels + static_cast<std::ptrdiff_t>(y) * m_screen->target.pitch;
+            const std::uint32_t* row =
+                m_screen->target.pixels + static_cast<std::ptrdiff_t>(y) * m_screen->target.pitch;
             out.insert(out.end(), row, row + m_screen->target.width);
         }
         return out;
@@ -164,25 +188,15 @@ protected:
     void Apply(const Step& step)
     {
         switch (step.op) {
-        case Op::New:
-            NewWindow();
-            break;
-        case Op::Down:
-            Send(EV_LBUTTONDOWN, step.x, step.y);
-            break;
-        case Op::Move:
-            Send(EV_MOUSEMOVE, step.x, step.y);
-            break;
-        case Op::Up:
-            Send(EV_LBUTTONUP, step.x, step.y);
-            break;
+        case Op::New: NewWindow(); break;
+        case Op::Down: Send(EV_LBUTTONDOWN, step.x, step.y); break;
+        case Op::Move: Send(EV_MOUSEMOVE, step.x, step.y); break;
+        case Op::Up: Send(EV_LBUTTONUP, step.x, step.y); break;
         case Op::Close:
             Command(EV_CLOSE);
             Command(EV_PAINT);
             break;
-        case Op::Paint:
-            Send(EV_PAINT, 0, 0);
-            break;
+        case Op::Paint: Send(EV_PAINT, 0, 0); break;
         case Op::Scribble: {
             CDC other;
             other.Attach(CreateTargetDC(&m_screen->target));
@@ -274,7 +288,8 @@ TEST_F(PresentScope, AScreenThatChangesSizeGetsTheWholeCopy)
     EXPECT_EQ(Send(EV_MOUSEMOVE, 153, 117), 1);
     EXPECT_EQ(Screen(kWidth - 41, kHeight - 31), kWhite);
     EXPECT_EQ(Screen(0, 0), kWhite);
-    EXPECT_EQ(m_screen->pixels[static_cast<std::size_t>(kWidth - 40)], 0x00ABCDEFu) << "beyond the new width: untouched";
+    EXPECT_EQ(m_screen->pixels[static_cast<std::size_t>(kWidth - 40)], 0x00ABCDEFu)
+        << "beyond the new width: untouched";
 }
 
 } // namespace

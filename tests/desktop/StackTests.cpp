@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "tests/support/CaseName.h"
 #include "DesktopFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(Stack, NewWindowsStackOnTopAndOnlyTheTopIsActive)
 {
-    EXPECT_EQ(Order(), (std::vector<int>{210, 160, 110}));
+    EXPECT_EQ(Order(), (std::vector<int> {210, 160, 110}));
     EXPECT_EQ(Window(0).m_state, WST_ACTIVE);
     EXPECT_EQ(Window(1).m_state, WST_INACTIVE);
     EXPECT_EQ(Window(2).m_state, WST_INACTIVE);
@@ -37,7 +37,7 @@ TEST_F(Stack, NewWindowsStackOnTopAndOnlyTheTopIsActive)
 TEST_F(Stack, PressOnTheTopWindowKeepsTheOrder)
 {
     EXPECT_EQ(Send(EV_LBUTTONDOWN, 300, 300), 1);
-    EXPECT_EQ(Order(), (std::vector<int>{210, 160, 110}));
+    EXPECT_EQ(Order(), (std::vector<int> {210, 160, 110}));
     EXPECT_EQ(Window(0).m_state, WST_ACTIVE);
 }
 
@@ -45,7 +45,7 @@ TEST_F(Stack, PressOnALowerWindowRaisesTheFirstOneHit)
 {
     // (165, 200) lies in the two lower windows; the upper of them gets it.
     EXPECT_EQ(Send(EV_LBUTTONDOWN, 165, 200), 2);
-    EXPECT_EQ(Order(), (std::vector<int>{160, 210, 110}));
+    EXPECT_EQ(Order(), (std::vector<int> {160, 210, 110}));
     EXPECT_EQ(Window(0).m_state, WST_ACTIVE);
     EXPECT_EQ(Window(1).m_state, WST_INACTIVE);
     EXPECT_EQ(Screen(250, 250), kSecondClient) << "the repaint shows the new order";
@@ -54,13 +54,13 @@ TEST_F(Stack, PressOnALowerWindowRaisesTheFirstOneHit)
 TEST_F(Stack, WalkToTheBottomWindow)
 {
     EXPECT_EQ(Send(EV_LBUTTONDOWN, 115, 150), 2);
-    EXPECT_EQ(Order(), (std::vector<int>{110, 210, 160}));
+    EXPECT_EQ(Order(), (std::vector<int> {110, 210, 160}));
 }
 
 TEST_F(Stack, PressOutsideEveryWindowKeepsOrderAndOnlyDeactivatesTheTop)
 {
     EXPECT_EQ(Send(EV_LBUTTONDOWN, 1000, 20), 0);
-    EXPECT_EQ(Order(), (std::vector<int>{210, 160, 110}));
+    EXPECT_EQ(Order(), (std::vector<int> {210, 160, 110}));
     EXPECT_EQ(Window(0).m_state, WST_INACTIVE);
     EXPECT_EQ(Controller(0)->m_state, CTL_IDLE) << "nothing was delivered";
 }
@@ -68,7 +68,7 @@ TEST_F(Stack, PressOutsideEveryWindowKeepsOrderAndOnlyDeactivatesTheTop)
 TEST_F(Stack, AMoveOnALowerWindowShowsTheOldStackingUntilTheDrop)
 {
     Send(EV_LBUTTONDOWN, 120, 115); // title bar of the bottom window
-    EXPECT_EQ(Order(), (std::vector<int>{110, 210, 160}));
+    EXPECT_EQ(Order(), (std::vector<int> {110, 210, 160}));
     EXPECT_EQ(Window(0).m_state, WST_MOVING);
     EXPECT_EQ(Screen(215, 215), kInactiveTitle) << "old top deactivated, still drawn on top";
     Send(EV_MOUSEMOVE, 130, 125);
@@ -85,7 +85,7 @@ TEST_F(Stack, PressUnderACollapsedTitleBarReachesTheWindowBelow)
     Click(380, 215); // collapse button of the top window (210, 210)
     ASSERT_EQ(Window(0).m_state, WST_COLLAPSED_ACTIVE);
     Send(EV_LBUTTONDOWN, 300, 300);
-    EXPECT_EQ(Order(), (std::vector<int>{160, 210, 110}));
+    EXPECT_EQ(Order(), (std::vector<int> {160, 210, 110}));
     EXPECT_EQ(Window(1).m_state, WST_COLLAPSED_INACTIVE);
 }
 
@@ -119,10 +119,10 @@ TEST_P(HitEdges, BottomWindowHitOrMissed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, HitEdges,
-                         ::testing::Values(HitCase{0, 0, false, true}, HitCase{-1, 50, false, false},
-                                           HitCase{200, 172, false, true}, HitCase{201, 100, false, false},
-                                           HitCase{100, 173, false, false}, HitCase{100, 21, true, true},
-                                           HitCase{100, 22, true, false}, HitCase{200, 0, true, true}),
+                         ::testing::Values(HitCase {0, 0, false, true}, HitCase {-1, 50, false, false},
+                                           HitCase {200, 172, false, true}, HitCase {201, 100, false, false},
+                                           HitCase {100, 173, false, false}, HitCase {100, 21, true, true},
+                                           HitCase {100, 22, true, false}, HitCase {200, 0, true, true}),
                          CaseName());
 
 } // namespace

@@ -23,9 +23,7 @@ constexpr int kPlace3 = 210;
 
 class KestaE2E : public ::testing::Test {
 protected:
-    explicit KestaE2E(int width = kScreenWidth, int height = kScreenHeight)
-        : m_width(width)
-        , m_height(height)
+    explicit KestaE2E(int width = kScreenWidth, int height = kScreenHeight) : m_width(width), m_height(height)
     {
     }
 
@@ -70,8 +68,8 @@ protected:
         const int cx = m_width / 2;
         const int cy = m_height / 2;
         Shot open;
-        ASSERT_TRUE(m_kesta.WaitScreen(
-            [&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); }, "about-open", 10s, &open))
+        ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& s) { return s.At(cx, cy) != before.At(cx, cy); },
+                                       "about-open", 10s, &open))
             << m_kesta.Error();
         *box = Area {m_width, m_height, -1, -1};
         for (int y = 0; y < m_height; ++y)
@@ -111,10 +109,7 @@ protected:
 // The picture of the README: a smaller screen with five windows in their different looks.
 class KestaScreenshot : public KestaE2E {
 protected:
-    KestaScreenshot()
-        : KestaE2E(1024, 768)
-    {
-    }
+    KestaScreenshot() : KestaE2E(1024, 768) {}
 };
 
 TEST_F(KestaE2E, StartsWithTheMenuBarAndAnEmptyView)
@@ -207,10 +202,10 @@ TEST_F(KestaE2E, CloseButtonRemovesTheWindow)
     ThreeWindows();
     // The close button of window 3, aimed 2 pixels right of and below its middle.
     ASSERT_TRUE(m_kesta.Click(kPlace3 + 189 + 2, kPlace3 + 10 + 2));
-    ASSERT_TRUE(
-        m_kesta.WaitProbes({{kPlace3 + 190, kPlace3 + 100, kWhite}, {kPlace3 + 100, kPlace3 + 200, kWhite},
-                               {kPlace3 + 2, kPlace3 + 24, kClient2}},
-            "closed"))
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace3 + 190, kPlace3 + 100, kWhite},
+                                    {kPlace3 + 100, kPlace3 + 200, kWhite},
+                                    {kPlace3 + 2, kPlace3 + 24, kClient2}},
+                                   "closed"))
         << m_kesta.Error();
     // Closing activates nobody: window 2 keeps its inactive title.
     ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(kPlace2, kPlace2, kInactiveTitle, kClient2), "window-2"))
@@ -240,10 +235,10 @@ TEST_F(KestaE2E, HoldingCtrlF4ClosesOneWindowPerRepeat)
     ThreeWindows();
     // The X server repeats a held key; every repeat is a key-down of its own.
     ASSERT_TRUE(m_kesta.X().Xdotool({"keydown", "ctrl", "keydown", "F4"}));
-    bool allGone =
-        m_kesta.WaitProbes({{kPlace1 + 100, kPlace1 + 100, kWhite}, {kPlace2 + 100, kPlace2 + 100, kWhite},
-                               {kPlace3 + 100, kPlace3 + 100, kWhite}},
-            "all-closed");
+    bool allGone = m_kesta.WaitProbes({{kPlace1 + 100, kPlace1 + 100, kWhite},
+                                       {kPlace2 + 100, kPlace2 + 100, kWhite},
+                                       {kPlace3 + 100, kPlace3 + 100, kWhite}},
+                                      "all-closed");
     ASSERT_TRUE(m_kesta.X().Xdotool({"keyup", "F4", "keyup", "ctrl"}));
     ASSERT_TRUE(allGone) << m_kesta.Error();
 }
@@ -298,8 +293,8 @@ TEST_F(KestaE2E, AboutBoxMovesByItsCaption)
     ASSERT_TRUE(m_kesta.WaitScreen(
         [&](const Shot& s) {
             return s.At(box.left + dx + 5, box.top + dy + 10) == navy &&
-                   s.At(box.right - 10, box.top + 10) == before.At(box.right - 10, box.top + 10) &&
-                   s.At(box.left + 5, box.top + 10) != navy;
+                s.At(box.right - 10, box.top + 10) == before.At(box.right - 10, box.top + 10) &&
+                s.At(box.left + 5, box.top + 10) != navy;
         },
         "moved"))
         << m_kesta.Error();
@@ -410,12 +405,12 @@ TEST_F(KestaE2E, ResizedFrameGoesOnWithItsNewPixels)
     // As a window manager would: the frame gets a new size from outside.
     ASSERT_TRUE(m_kesta.X().Xdotool({"search", "--name", "^Kesta$", "windowsize", "%@", "900", "700"}));
     const int bottom = 700 - m_kesta.MenuBarHeight();
-    ASSERT_TRUE(m_kesta.WaitProbes(
-        {{950, 300, kBlack}, {899, bottom - 1, kWhite}, {899, -10, kMenuBarFace}}, "resized"))
+    ASSERT_TRUE(m_kesta.WaitProbes({{950, 300, kBlack}, {899, bottom - 1, kWhite}, {899, -10, kMenuBarFace}},
+                                   "resized"))
         << m_kesta.Error();
     NewWindow(kPlace2, kClient2);
-    ASSERT_TRUE(m_kesta.WaitProbes(
-        {{kPlace1 + 2, kPlace1 + 24, kClient1}, {899, bottom - 1, kWhite}}, "after-resize"))
+    ASSERT_TRUE(m_kesta.WaitProbes({{kPlace1 + 2, kPlace1 + 24, kClient1}, {899, bottom - 1, kWhite}},
+                                   "after-resize"))
         << m_kesta.Error();
 }
 
@@ -424,8 +419,8 @@ TEST_F(KestaE2E, WhatAnotherWindowUncoversIsPaintedAgain)
     ASSERT_TRUE(HaveProgram("xlogo")) << "xlogo is not installed (x11-apps; scripts/deps.sh installs it)";
     NewWindow(kPlace1, kClient1);
     Child other;
-    ASSERT_TRUE(m_kesta.X().Launch(
-        other, {"xlogo", "-geometry", "200x200+100+150"}, m_kesta.Folder() + "/xlogo.log"));
+    ASSERT_TRUE(m_kesta.X().Launch(other, {"xlogo", "-geometry", "200x200+100+150"},
+                                   m_kesta.Folder() + "/xlogo.log"));
     const Probe covered {kPlace1 + 100, kPlace1 + 100, kClient1};
     ASSERT_TRUE(m_kesta.WaitScreen(
         [&](const Shot& s) { return s.At(covered.x, covered.y + m_kesta.MenuBarHeight()) != covered.color; },
@@ -445,8 +440,8 @@ TEST_F(KestaE2E, MenuItemUnlightsWhenAnotherWindowComesUnderThePointer)
     ASSERT_TRUE(m_kesta.WaitProbes({{131, menuY, highlight}}, "lit")) << m_kesta.Error();
     // A window mapped under the pointer takes it from Kesta, as a panel or a menu would.
     Child other;
-    ASSERT_TRUE(m_kesta.X().Launch(
-        other, {"xlogo", "-geometry", "60x60+140+0"}, m_kesta.Folder() + "/xlogo.log"));
+    ASSERT_TRUE(
+        m_kesta.X().Launch(other, {"xlogo", "-geometry", "60x60+140+0"}, m_kesta.Folder() + "/xlogo.log"));
     ASSERT_TRUE(m_kesta.WaitProbes({{131, menuY, kMenuBarFace}}, "unlit")) << m_kesta.Error();
 }
 

@@ -36,7 +36,7 @@ void KestaSession::Save(const Shot& shot, const std::string& label) const
 }
 
 bool KestaSession::WaitScreen(const std::function<bool(const Shot&)>& pred, const std::string& label,
-    std::chrono::milliseconds timeout, Shot* last)
+                              std::chrono::milliseconds timeout, Shot* last)
 {
     // A program that has ended will not change the screen any more.
     bool ended = false;
@@ -58,8 +58,8 @@ bool KestaSession::WaitScreen(const std::function<bool(const Shot&)>& pred, cons
     return ok;
 }
 
-bool KestaSession::WaitProbes(
-    const std::vector<Probe>& probes, const std::string& label, std::chrono::milliseconds timeout)
+bool KestaSession::WaitProbes(const std::vector<Probe>& probes, const std::string& label,
+                              std::chrono::milliseconds timeout)
 {
     auto matches = [&](const Shot& shot) {
         for (const Probe& p : probes)

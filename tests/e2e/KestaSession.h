@@ -37,11 +37,11 @@ public:
     // Waits until the screen satisfies the predicate, or kesta ends, or the time is up; on
     // failure Error() says which and the last screenshot is saved as <label>.png.
     bool WaitScreen(const std::function<bool(const Shot&)>& pred, const std::string& label,
-        std::chrono::milliseconds timeout = 10s, Shot* last = nullptr);
+                    std::chrono::milliseconds timeout = 10s, Shot* last = nullptr);
     // Waits until every probe shows its colour; on timeout Error() lists the pixels that differ
     // and the last screenshot is saved as <label>.png in the test's folder.
-    bool WaitProbes(
-        const std::vector<Probe>& probes, const std::string& label, std::chrono::milliseconds timeout = 10s);
+    bool WaitProbes(const std::vector<Probe>& probes, const std::string& label,
+                    std::chrono::milliseconds timeout = 10s);
     Shot Grab() { return m_x.Grab(); }
     void Save(const Shot& shot, const std::string& label) const;
     std::string Folder() const { return m_folder; }

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
-#include <cstdlib>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -71,8 +71,8 @@ protected:
     }
 
     // The events that arrive until `last` is seen (it included), or until the time is up.
-    std::vector<BackendEvent> EventsUntil(
-        const std::function<bool(const BackendEvent&)>& last, std::chrono::milliseconds timeout = 10s)
+    std::vector<BackendEvent> EventsUntil(const std::function<bool(const BackendEvent&)>& last,
+                                          std::chrono::milliseconds timeout = 10s)
     {
         std::vector<BackendEvent> seen;
         auto end = std::chrono::steady_clock::now() + timeout;
@@ -204,14 +204,15 @@ TEST_F(SdlBackendTest, PresentAndDrawTextStayInsideTheirPixelsWhateverTheCoordin
     BackendPixels target {buffer.data() + guard * stride + guard, w, h, stride};
     const int left = 2, top = 1, right = 30, bottom = 12;
     m_backend->DrawText(font, "Orbelin Version 1.2", -3, -2, 0x000000u, target,
-        BackendRect {left, top, right - left, bottom - top});
+                        BackendRect {left, top, right - left, bottom - top});
     m_backend->DrawText(font, "Orbelin", INT_MAX - 3, INT_MIN + 2, 0, target,
-        BackendRect {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+                        BackendRect {INT_MIN, INT_MIN, INT_MAX, INT_MAX});
     m_backend->DrawText(font, "Orbelin", 0, 0, 0, target, BackendRect {-50, -50, 1000, 1000});
     int inked = 0;
     for (int y = -guard; y < h + guard; ++y)
         for (int x = -guard; x < w + guard; ++x) {
-            std::uint32_t p = buffer[static_cast<size_t>(y + guard) * static_cast<size_t>(stride) + static_cast<size_t>(x + guard)];
+            std::uint32_t p = buffer[static_cast<size_t>(y + guard) * static_cast<size_t>(stride) +
+                                     static_cast<size_t>(x + guard)];
             bool inside = x >= 0 && y >= 0 && x < w && y < h;
             if (!inside)
                 ASSERT_EQ(p, 0x00FFFFFFu) << "outside the image at " << x << ", " << y;
@@ -317,7 +318,7 @@ TEST_F(SdlBackendTest, KeyboardFollowsFocusAndAGoneWindowLeavesNoEvents)
     int box = ShowWindow(100, 100, 200, 100, 0x00C0C0C0u);
     ASSERT_TRUE(m_x.Xdotool({"mousemove", "10", "10", "key", "Escape"}));
     auto first = Only(EventsUntil([](const BackendEvent& e) { return e.type == BackendEventType::KeyUp; }),
-        BackendEventType::KeyDown);
+                      BackendEventType::KeyDown);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].window, box);
 
@@ -332,7 +333,7 @@ TEST_F(SdlBackendTest, KeyboardFollowsFocusAndAGoneWindowLeavesNoEvents)
     EXPECT_EQ(m_backend->GetWindowPixels(box).pixels, nullptr);
     ASSERT_TRUE(m_x.Xdotool({"key", "Escape"}));
     auto second = Only(EventsUntil([](const BackendEvent& e) { return e.type == BackendEventType::KeyUp; }),
-        BackendEventType::KeyDown);
+                       BackendEventType::KeyDown);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].window, frame);
     EXPECT_EQ(second[0].key, VK_ESCAPE);

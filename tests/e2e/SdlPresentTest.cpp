@@ -19,8 +19,8 @@
 #include "desktop/Desktop.h"
 #include "platform/Backend.h"
 #include "tests/e2e/XSession.h"
-#include "window/ProcessState.h"
 #include "window/EmulatedWindow.h"
+#include "window/ProcessState.h"
 #include "window/WindowController.h"
 
 namespace e2e {
@@ -69,10 +69,7 @@ public:
     }
     void FocusWindow(int window) override { m_inner->FocusWindow(window); }
     void SetModalFor(int window, int owner) override { m_inner->SetModalFor(window, owner); }
-    bool PollEvent(BackendEvent* event) override
-    {
-        return m_inner->PollEvent(event);
-    }
+    bool PollEvent(BackendEvent* event) override { return m_inner->PollEvent(event); }
     bool WaitEvent(BackendEvent* event) override { return PollEvent(event); }
     bool IsKeyDown(int key) override { return m_inner->IsKeyDown(key); }
     void GetPointerPosition(int* x, int* y) override { m_inner->GetPointerPosition(x, y); }
@@ -111,7 +108,8 @@ protected:
         ASSERT_TRUE(AfxWinInit(m_backend.get(), &KestaResources()));
         m_started = true;
         ASSERT_TRUE(m_app->InitInstance());
-        ASSERT_TRUE(PumpUntil([&] { return !m_backend->presents.empty(); })) << "the frame was never presented";
+        ASSERT_TRUE(PumpUntil([&] { return !m_backend->presents.empty(); }))
+            << "the frame was never presented";
         m_frame = m_backend->presents.front().window;
     }
 
@@ -144,7 +142,8 @@ protected:
     const CEmulatedWindow* Top() const
     {
         const CDesktop* desktop = Desktop();
-        return desktop != nullptr && !desktop->Windows().empty() ? desktop->Windows().front()->m_pWindow : nullptr;
+        return desktop != nullptr && !desktop->Windows().empty() ? desktop->Windows().front()->m_pWindow
+                                                                 : nullptr;
     }
     int TopState() const
     {
@@ -228,8 +227,8 @@ TEST_F(SdlPresentTest, ADragStepPresentsWhatChangedAndNotTheWholeWindow)
     const int x0 = w.m_x, y0 = w.m_y, width = w.m_width, height = w.m_titleHeight + w.m_height;
     const BackendRect frame = m_backend->GetWindowRect(m_frame);
     const int grabX = x0 + 40, grabY = y0 + 8; // the title bar, in desktop coordinates
-    ASSERT_TRUE(m_x.Xdotool({"mousemove", std::to_string(frame.x + grabX + 2), std::to_string(frame.y + kMenuBar + grabY + 2),
-                             "mousedown", "1"}));
+    ASSERT_TRUE(m_x.Xdotool({"mousemove", std::to_string(frame.x + grabX + 2),
+                             std::to_string(frame.y + kMenuBar + grabY + 2), "mousedown", "1"}));
     ASSERT_TRUE(PumpUntil([&] { return TopState() == WST_MOVING; }));
     std::string where;
     ASSERT_TRUE(ScreenShowsFrame(&where)) << where;
@@ -238,7 +237,8 @@ TEST_F(SdlPresentTest, ADragStepPresentsWhatChangedAndNotTheWholeWindow)
     const std::size_t first = m_backend->presents.size();
     ASSERT_TRUE(m_x.Xdotool({"mousemove", std::to_string(frame.x + grabX + 2 + dx),
                              std::to_string(frame.y + kMenuBar + grabY + 2 + dy)}));
-    ASSERT_TRUE(PumpUntil([&] { return !FramePresentsSince(first).empty(); })) << "the step was never presented";
+    ASSERT_TRUE(PumpUntil([&] { return !FramePresentsSince(first).empty(); }))
+        << "the step was never presented";
     ASSERT_TRUE(ScreenShowsFrame(&where)) << where << " after the step";
 
     const std::vector<PresentRecord> steps = FramePresentsSince(first);
@@ -256,11 +256,12 @@ TEST_F(SdlPresentTest, ADragStepPresentsWhatChangedAndNotTheWholeWindow)
     // about the window's size, give or take the merging, and far less than the frame.
     EXPECT_LE(area, 3LL * (width + dx + 15) * (height + dy + 15));
     EXPECT_LT(area, static_cast<long long>(frame.width) * frame.height / 8);
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{x0 - 2, y0 - 2},
-                                                               {x0 + width + 12, y0 + height + 12},
-                                                               {x0 + dx, y0 + dy},
-                                                               {x0 + dx + width, y0 + dy + height}})
-        EXPECT_TRUE(Covers(all, x, y + kMenuBar)) << "the step's rectangles miss desktop point " << x << ", " << y;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>> {{x0 - 2, y0 - 2},
+                                                                {x0 + width + 12, y0 + height + 12},
+                                                                {x0 + dx, y0 + dy},
+                                                                {x0 + dx + width, y0 + dy + height}})
+        EXPECT_TRUE(Covers(all, x, y + kMenuBar))
+            << "the step's rectangles miss desktop point " << x << ", " << y;
     EXPECT_FALSE(Covers(all, frame.width - 1, frame.height - 1)) << "far from the drag";
 
     ASSERT_TRUE(m_x.Xdotool({"mouseup", "1"}));
@@ -277,7 +278,7 @@ TEST_F(SdlPresentTest, AnExposeAndAResizePresentTheWholeWindow)
     // Another window over the frame, then gone: what it covered is exposed.
     kesta::BackendWindowSpec spec;
     spec.title = "cover";
-    spec.rect = BackendRect{300, 200, 200, 150};
+    spec.rect = BackendRect {300, 200, 200, 150};
     const int cover = m_backend->CreateWindow(spec);
     ASSERT_NE(cover, 0);
     const kesta::BackendPixels px = m_backend->GetWindowPixels(cover);
@@ -290,7 +291,8 @@ TEST_F(SdlPresentTest, AnExposeAndAResizePresentTheWholeWindow)
     AfxPumpUntilIdle();
     std::size_t first = m_backend->presents.size();
     m_backend->DestroyWindow(cover);
-    ASSERT_TRUE(PumpUntil([&] { return WholePresentSince(first); })) << "the expose presented no whole window";
+    ASSERT_TRUE(PumpUntil([&] { return WholePresentSince(first); }))
+        << "the expose presented no whole window";
     ASSERT_TRUE(ScreenShowsFrame(&where)) << where << " after the expose";
 
     first = m_backend->presents.size();

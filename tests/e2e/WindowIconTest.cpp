@@ -27,8 +27,8 @@ TEST(KestaWindowIcon, FrameCarriesTheProgramIcon)
     const std::string out = kesta.Folder() + "/xprop.txt";
     std::remove(out.c_str()); // the log of a program is appended to
     Child xprop;
-    ASSERT_TRUE(kesta.X().Launch(xprop, {"xprop", "-name", "Kesta", "-f", "_NET_WM_ICON", "32c",
-                                         "_NET_WM_ICON"}, out));
+    ASSERT_TRUE(kesta.X().Launch(
+        xprop, {"xprop", "-name", "Kesta", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"}, out));
     ASSERT_EQ(xprop.Wait(10s), 0);
     std::ifstream file(out);
     std::stringstream text;

@@ -46,7 +46,7 @@ bool Shot::SavePng(const std::string& path) const
 Child::~Child() { Kill(); }
 
 bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-    const std::string& logPath, int keepFd)
+                  const std::string& logPath, int keepFd)
 {
     pid_t parent = getpid();
     pid_t pid = fork();
@@ -158,8 +158,8 @@ bool XSession::Start(int width, int height, const std::string& logDir, int depth
     // backing store: what a window uncovers is what its program paints again.
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     bool started = m_server.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                      "-nolisten", "tcp", "-noreset", "-bs"},
-        {}, logDir + "/xvfb.log", fds[1]);
+                                   "-nolisten", "tcp", "-noreset", "-bs"},
+                                  {}, logDir + "/xvfb.log", fds[1]);
     close(fds[1]);
     if (!started) {
         close(fds[0]);
@@ -211,8 +211,8 @@ unsigned Channel(unsigned long pixel, unsigned long mask)
 Rgb ToRgb(unsigned long pixel, const XImage* image)
 {
     return MakeRgb(static_cast<int>(Channel(pixel, image->red_mask)),
-        static_cast<int>(Channel(pixel, image->green_mask)),
-        static_cast<int>(Channel(pixel, image->blue_mask)));
+                   static_cast<int>(Channel(pixel, image->green_mask)),
+                   static_cast<int>(Channel(pixel, image->blue_mask)));
 }
 
 } // namespace
@@ -224,7 +224,7 @@ Shot XSession::Grab()
     XWindowAttributes attrs;
     XGetWindowAttributes(m_display, root, &attrs);
     XImage* image = XGetImage(m_display, root, 0, 0, static_cast<unsigned>(attrs.width),
-        static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+                              static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
     if (!image)
         return shot;
     shot.width = attrs.width;
@@ -235,8 +235,8 @@ Shot XSession::Grab()
         if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst) {
             // The server's 24-bit visual in 32-bit words: copy whole rows.
             std::memcpy(row,
-                image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line),
-                static_cast<size_t>(shot.width) * sizeof(Rgb));
+                        image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line),
+                        static_cast<size_t>(shot.width) * sizeof(Rgb));
             for (int x = 0; x < shot.width; ++x)
                 row[x] &= 0xFFFFFFu;
         } else {
@@ -248,8 +248,8 @@ Shot XSession::Grab()
     return shot;
 }
 
-bool XSession::WaitFor(
-    const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout, Shot* last)
+bool XSession::WaitFor(const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout,
+                       Shot* last)
 {
     Clock::time_point end = Clock::now() + timeout;
     for (;;) {
@@ -278,8 +278,9 @@ bool XSession::Xdotool(const std::vector<std::string>& args)
 bool XSession::Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath)
 {
     // Without a session bus SDL's start leaks inside libdbus, which the sanitizer build reports.
-    return child.Start(argv,
-        {"DISPLAY=" + m_displayName, "DBUS_SESSION_BUS_ADDRESS=disabled:", "SDL_VIDEODRIVER=x11"}, logPath);
+    return child.Start(
+        argv, {"DISPLAY=" + m_displayName, "DBUS_SESSION_BUS_ADDRESS=disabled:", "SDL_VIDEODRIVER=x11"},
+        logPath);
 }
 
 } // namespace e2e

@@ -45,7 +45,7 @@ public:
     // Starts argv[0] (looked up in PATH) with extra environment entries "NAME=value";
     // stdout and stderr go to logPath. False if fork fails.
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-        const std::string& logPath, int keepFd = -1);
+               const std::string& logPath, int keepFd = -1);
     bool Running();
     // The exit status once the program has ended within the timeout; -1 for a signal.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
@@ -78,7 +78,7 @@ public:
     Shot Grab();
     // Polls screenshots until the predicate holds; the last picture is left in *last.
     bool WaitFor(const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout,
-        Shot* last = nullptr);
+                 Shot* last = nullptr);
 
     // Runs xdotool with these arguments on this display and waits for it to finish.
     bool Xdotool(const std::vector<std::string>& args);

@@ -104,7 +104,8 @@ public:
             if (getppid() != parent)
                 _exit(126);
             const int in = open(o.in.c_str(), O_RDONLY);
-            const int out = open(o.out.empty() ? "/dev/null" : o.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int out =
+                open(o.out.empty() ? "/dev/null" : o.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open(o.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(in, STDIN_FILENO);
             dup2(out, STDOUT_FILENO);
@@ -172,16 +173,18 @@ std::string Describe(std::optional<int> status)
 
 // Sends `sig` and expects the program to end of that very signal after its teardown; prints how
 // long that took (a measurement, not a condition).
-void ExpectEndsBySignal(pid_t pid, const std::function<std::optional<int>()>& wait, int sig, const std::string& log)
+void ExpectEndsBySignal(pid_t pid, const std::function<std::optional<int>()>& wait, int sig,
+                        const std::string& log)
 {
     const Clock::time_point sent = Clock::now();
     ASSERT_EQ(kill(pid, sig), 0);
     const std::optional<int> status = wait();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
-    std::printf("[ MEASURED ] %s ended %.0f ms after %s\n", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-        ms, strsignal(sig));
+    std::printf("[ MEASURED ] %s ended %.0f ms after %s\n",
+                ::testing::UnitTest::GetInstance()->current_test_info()->name(), ms, strsignal(sig));
     ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == sig)
-        << "after " << strsignal(sig) << ": " << Describe(status) << "\n" << ReadText(log);
+        << "after " << strsignal(sig) << ": " << Describe(status) << "\n"
+        << ReadText(log);
 }
 
 // --- A display that accepts the connection and never answers ---
@@ -255,10 +258,14 @@ void SignalWhileTheDisplayNeverAnswers(int sig)
     ASSERT_TRUE(display.Start()) << "no free display number for a silent display";
     const std::string dir = Folder(std::string("silent-display-") + sigabbrev_np(sig));
     Process kesta;
-    ASSERT_TRUE(kesta.Start({{KESTA_EXE}, {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11"}, {"WAYLAND_DISPLAY"},
-        "", dir + "/kesta.log"}));
+    ASSERT_TRUE(kesta.Start({{KESTA_EXE},
+                             {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11"},
+                             {"WAYLAND_DISPLAY"},
+                             "",
+                             dir + "/kesta.log"}));
     ASSERT_TRUE(display.WaitForClient(20s)) << "kesta never connected to " << display.Name();
-    ExpectEndsBySignal(kesta.Pid(), [&] { return kesta.Wait(20s); }, sig, dir + "/kesta.log");
+    ExpectEndsBySignal(
+        kesta.Pid(), [&] { return kesta.Wait(20s); }, sig, dir + "/kesta.log");
 }
 
 // --- Signals while Kesta runs ---
@@ -292,18 +299,19 @@ struct Running {
     }
 };
 
-#define START_KESTA(run, name)                                                                     \
-    do {                                                                                           \
-        if (!e2e::HaveProgram("Xvfb") || !e2e::HaveProgram("xdotool"))                             \
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";                                    \
-        ASSERT_TRUE((run).Start(name)) << (run).session.Error();                                   \
+#define START_KESTA(run, name)                                                                               \
+    do {                                                                                                     \
+        if (!e2e::HaveProgram("Xvfb") || !e2e::HaveProgram("xdotool"))                                       \
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";                                              \
+        ASSERT_TRUE((run).Start(name)) << (run).session.Error();                                             \
     } while (0)
 
 void SignalWhileIdle(int sig)
 {
     Running run;
     START_KESTA(run, std::string("idle-") + sigabbrev_np(sig));
-    ExpectEndsBySignal(run.session.Program().Pid(), [&] { return run.Wait(20s); }, sig, run.log);
+    ExpectEndsBySignal(
+        run.session.Program().Pid(), [&] { return run.Wait(20s); }, sig, run.log);
 }
 
 void SignalDuringADrag()
@@ -312,13 +320,15 @@ void SignalDuringADrag()
     START_KESTA(run, "drag");
     e2e::KestaSession& k = run.session;
     ASSERT_TRUE(k.Key("alt+n"));
-    ASSERT_TRUE(k.WaitProbes(e2e::WindowProbes(110, 110, e2e::kActiveTitle, e2e::kClient1), "window")) << k.Error();
+    ASSERT_TRUE(k.WaitProbes(e2e::WindowProbes(110, 110, e2e::kActiveTitle, e2e::kClient1), "window"))
+        << k.Error();
     ASSERT_TRUE(k.Press(162, 122));
     ASSERT_TRUE(k.MoveTo(212, 172));
     ASSERT_TRUE(k.MoveTo(262, 222));
     // The dashed outline follows while the window stays: the drag is under way.
     ASSERT_TRUE(k.WaitProbes({{210, 210, e2e::kBlack}, {112, 134, e2e::kClient1}}, "outline")) << k.Error();
-    ExpectEndsBySignal(k.Program().Pid(), [&] { return run.Wait(20s); }, SIGTERM, run.log);
+    ExpectEndsBySignal(
+        k.Program().Pid(), [&] { return run.Wait(20s); }, SIGTERM, run.log);
 }
 
 void SignalWithTheAboutBoxOpen()
@@ -328,8 +338,10 @@ void SignalWithTheAboutBoxOpen()
     e2e::KestaSession& k = run.session;
     ASSERT_TRUE(k.Key("alt+a"));
     // The box covers the middle of the view, which was white.
-    ASSERT_TRUE(k.WaitScreen([](const e2e::Shot& s) { return s.At(320, 240) != e2e::kWhite; }, "about")) << k.Error();
-    ExpectEndsBySignal(k.Program().Pid(), [&] { return run.Wait(20s); }, SIGINT, run.log);
+    ASSERT_TRUE(k.WaitScreen([](const e2e::Shot& s) { return s.At(320, 240) != e2e::kWhite; }, "about"))
+        << k.Error();
+    ExpectEndsBySignal(
+        k.Program().Pid(), [&] { return run.Wait(20s); }, SIGINT, run.log);
 }
 
 void SignalBehindABacklogOfKeys()
@@ -341,7 +353,8 @@ void SignalBehindABacklogOfKeys()
     for (int i = 0; i < 1500; ++i)
         args.push_back("alt+n");
     ASSERT_TRUE(k.X().Xdotool(args));
-    ExpectEndsBySignal(k.Program().Pid(), [&] { return run.Wait(60s); }, SIGTERM, run.log);
+    ExpectEndsBySignal(
+        k.Program().Pid(), [&] { return run.Wait(60s); }, SIGTERM, run.log);
 }
 
 void ExitStillEndsWithStatusZero()
@@ -363,12 +376,17 @@ void EightBitScreen()
     e2e::XSession x;
     ASSERT_TRUE(x.Start(800, 600, dir, 8)) << x.Error();
     Process kesta;
-    ASSERT_TRUE(kesta.Start({{KESTA_EXE}, {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11",
-        "DBUS_SESSION_BUS_ADDRESS=disabled:"}, {"WAYLAND_DISPLAY"}, "", dir + "/kesta.log"}));
+    ASSERT_TRUE(kesta.Start(
+        {{KESTA_EXE},
+         {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+         {"WAYLAND_DISPLAY"},
+         "",
+         dir + "/kesta.log"}));
     const std::optional<int> status = kesta.Wait(30s);
     const std::string err = ReadText(dir + "/kesta.log");
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << Describe(status) << "\n" << err;
-    EXPECT_NE(err.find("kesta: cannot draw on display " + x.DisplayName() + " (x11, 800x600 window): "), std::string::npos)
+    EXPECT_NE(err.find("kesta: cannot draw on display " + x.DisplayName() + " (x11, 800x600 window): "),
+              std::string::npos)
         << err;
 }
 
@@ -397,7 +415,8 @@ long VmPeakKb(pid_t pid)
 bool FrameThenNewWindow(e2e::XSession& x, Display* display, Process& kesta, int side)
 {
     const Clock::time_point end = Clock::now() + 30s;
-    while (!(PixelAt(display, side / 2, side / 2) == e2e::kWhite && PixelAt(display, side - 10, 9) == e2e::kMenuBarFace)) {
+    while (!(PixelAt(display, side / 2, side / 2) == e2e::kWhite &&
+             PixelAt(display, side - 10, 9) == e2e::kMenuBarFace)) {
         if (Clock::now() >= end || kesta.Wait(0ms))
             return false;
         std::this_thread::sleep_for(20ms);
@@ -425,7 +444,7 @@ void BackBufferBeyondTheMemoryLimit()
         ~Close() { XCloseDisplay(display); }
     } closer {display};
     const std::vector<std::string> env {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11",
-        "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+                                        "DBUS_SESSION_BUS_ADDRESS=disabled:"};
     long peakKb = 0;
     {
         Process kesta;
@@ -441,12 +460,15 @@ void BackBufferBeyondTheMemoryLimit()
     }
     const rlim_t limit = static_cast<rlim_t>(peakKb) * 1024 - rlim_t {kSide} * kSide * 4 / 2;
     Process kesta;
-    ASSERT_TRUE(kesta.Start({{KESTA_EXE}, env, {"WAYLAND_DISPLAY"}, "", dir + "/kesta.log", "/dev/null", limit}));
+    ASSERT_TRUE(
+        kesta.Start({{KESTA_EXE}, env, {"WAYLAND_DISPLAY"}, "", dir + "/kesta.log", "/dev/null", limit}));
     ASSERT_TRUE(FrameThenNewWindow(x, display, kesta, kSide)) << ReadText(dir + "/kesta.log");
     const std::optional<int> status = kesta.Wait(30s);
     const std::string err = ReadText(dir + "/kesta.log");
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << Describe(status) << "\n" << err;
-    EXPECT_EQ(err, "kesta: cannot draw on display " + x.DisplayName() + ": no memory for a 4096x4096 back buffer (64 MB)\n")
+    EXPECT_EQ(err,
+              "kesta: cannot draw on display " + x.DisplayName() +
+                  ": no memory for a 4096x4096 back buffer (64 MB)\n")
         << "limit " << limit / 1024 << " kB, peak without one " << peakKb << " kB";
 }
 
@@ -459,7 +481,7 @@ struct ReplayRun {
 };
 
 ReplayRun Replay(const std::string& name, std::vector<std::string> args, const std::string& script,
-    rlim_t addressSpace = RLIM_INFINITY, const std::string& in = "")
+                 rlim_t addressSpace = RLIM_INFINITY, const std::string& in = "")
 {
     const std::string dir = Folder(name);
     std::ofstream(dir + "/script.kesta") << script;
@@ -468,7 +490,8 @@ ReplayRun Replay(const std::string& name, std::vector<std::string> args, const s
         args.push_back(dir + "/script.kesta");
     Process replay;
     ReplayRun run;
-    if (!replay.Start({args, {}, {}, dir + "/out", dir + "/err", in.empty() ? "/dev/null" : in, addressSpace}))
+    if (!replay.Start(
+            {args, {}, {}, dir + "/out", dir + "/err", in.empty() ? "/dev/null" : in, addressSpace}))
         return run;
     run.status = replay.Wait(60s);
     run.out = ReadText(dir + "/out");
@@ -487,7 +510,8 @@ void ReplayScreenBeyondTheMemoryLimit()
         GTEST_SKIP() << "an address-space limit does not apply to a sanitizer build";
     const std::string image = Folder("replay-screen-memory-image") + "/screen.png";
     // 244 MB for the screen alone, under a limit of 100 MB.
-    const ReplayRun run = Replay("replay-screen-memory", {"--size", "8000x8000", "--screen", image}, "new\n", 100u << 20);
+    const ReplayRun run =
+        Replay("replay-screen-memory", {"--size", "8000x8000", "--screen", image}, "new\n", 100u << 20);
     ASSERT_TRUE(Exited(run, 1)) << Describe(run.status) << "\n" << run.err;
     EXPECT_EQ(run.err, "kesta-replay: no memory for the 8000x8000 screen (244 MB); no image written\n");
     EXPECT_FALSE(fs::exists(image));
@@ -501,10 +525,13 @@ void ReplayBackBufferBeyondTheMemoryLimit()
     // The screen (244 MB) fits under 400 MB, the back buffer beside it does not. The lines before
     // the desktop came stay printed.
     const ReplayRun run = Replay("replay-back-buffer-memory", {"--size", "8000x8000", "--screen", image},
-        "paint\npaint\nnew\nnew\n", 400u << 20);
+                                 "paint\npaint\nnew\nnew\n", 400u << 20);
     ASSERT_TRUE(Exited(run, 1)) << Describe(run.status) << "\n" << run.err;
-    EXPECT_EQ(run.err, "kesta-replay: line 3: no memory for the 8000x8000 back buffer (244 MB); no image written\n");
-    EXPECT_EQ(run.out, "{\"line\": 1, \"presents\": 0, \"stack\": []}\n{\"line\": 2, \"presents\": 0, \"stack\": []}\n");
+    EXPECT_EQ(run.err,
+              "kesta-replay: line 3: no memory for the 8000x8000 back buffer (244 MB); no image written\n");
+    EXPECT_EQ(
+        run.out,
+        "{\"line\": 1, \"presents\": 0, \"stack\": []}\n{\"line\": 2, \"presents\": 0, \"stack\": []}\n");
     EXPECT_FALSE(fs::exists(image));
 }
 
@@ -523,13 +550,19 @@ void ReplayEndlessPipe()
 {
     const std::string dir = Folder("replay-pipe");
     Process shell;
-    ASSERT_TRUE(shell.Start({{"/bin/sh", "-c", "yes 'move 1 1' | exec \"$0\"", KESTA_REPLAY_EXE}, {}, {},
-        dir + "/out", dir + "/err", "/dev/null", kReplayBound}));
+    ASSERT_TRUE(shell.Start({{"/bin/sh", "-c", "yes 'move 1 1' | exec \"$0\"", KESTA_REPLAY_EXE},
+                             {},
+                             {},
+                             dir + "/out",
+                             dir + "/err",
+                             "/dev/null",
+                             kReplayBound}));
     const std::optional<int> status = shell.Wait(60s);
     const std::string err = ReadText(dir + "/err");
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << Describe(status) << "\n" << err;
-    EXPECT_EQ(err, "kesta-replay: line 1048577: script too long: more than 1048576 commands, or no memory left to "
-                   "hold them\n");
+    EXPECT_EQ(err,
+              "kesta-replay: line 1048577: script too long: more than 1048576 commands, or no memory left to "
+              "hold them\n");
     EXPECT_EQ(ReadText(dir + "/out"), "");
 }
 
@@ -540,7 +573,8 @@ void FullDiskKeepsTheOldImage()
     const std::string dir = Folder("full-disk") + "/mnt";
     fs::create_directories(dir);
     if (mount("kesta-full", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs on " << dir << ": " << std::strerror(errno) << " (the case needs root)";
+        GTEST_SKIP() << "cannot mount a tmpfs on " << dir << ": " << std::strerror(errno)
+                     << " (the case needs root)";
     struct Unmount {
         std::string dir;
         ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
@@ -573,8 +607,11 @@ void ExitWithoutASessionBus()
     e2e::XSession x;
     ASSERT_TRUE(x.Start(640, 480, dir)) << x.Error();
     Process kesta;
-    ASSERT_TRUE(kesta.Start({{KESTA_EXE}, {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11"},
-        {"DBUS_SESSION_BUS_ADDRESS", "LSAN_OPTIONS", "WAYLAND_DISPLAY"}, "", dir + "/kesta.log"}));
+    ASSERT_TRUE(kesta.Start({{KESTA_EXE},
+                             {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11"},
+                             {"DBUS_SESSION_BUS_ADDRESS", "LSAN_OPTIONS", "WAYLAND_DISPLAY"},
+                             "",
+                             dir + "/kesta.log"}));
     ASSERT_TRUE(x.WaitFor([](const e2e::Shot& s) { return s.At(320, 240) == e2e::kWhite; }, 30s))
         << ReadText(dir + "/kesta.log");
     ASSERT_TRUE(x.Xdotool({"key", "alt+x"}));
@@ -596,9 +633,12 @@ void NoFontAtAll()
     e2e::XSession x;
     ASSERT_TRUE(x.Start(640, 480, dir)) << x.Error();
     Process kesta;
-    ASSERT_TRUE(kesta.Start({{KESTA_EXE}, {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11",
-        "DBUS_SESSION_BUS_ADDRESS=disabled:", "FONTCONFIG_FILE=" + dir + "/fonts.conf"}, {"WAYLAND_DISPLAY"}, "",
-        dir + "/kesta.log"}));
+    ASSERT_TRUE(kesta.Start({{KESTA_EXE},
+                             {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11",
+                              "DBUS_SESSION_BUS_ADDRESS=disabled:", "FONTCONFIG_FILE=" + dir + "/fonts.conf"},
+                             {"WAYLAND_DISPLAY"},
+                             "",
+                             dir + "/kesta.log"}));
     const std::vector<std::pair<int, int>> ink {{9, 5}, {13, 12}, {11, 8}, {16, 5}, {20, 12}};
     const std::vector<std::pair<int, int>> face {{8, 8}, {14, 8}, {15, 8}, {11, 4}, {11, 13}, {630, 9}};
     e2e::Shot last;
@@ -658,6 +698,8 @@ class Failure : public ::testing::TestWithParam<Case> {};
 TEST_P(Failure, IsMetAsItShouldBe) { GetParam().run(); }
 
 INSTANTIATE_TEST_SUITE_P(Table, Failure, ::testing::ValuesIn(kCases),
-    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace

@@ -76,9 +76,9 @@ TEST(KestaPackage, ControlFields)
     // Worked out from the binaries by dpkg-shlibdeps (hence the versions), and the fonts asked for
     // by name.
     const std::string depends = ", " + Field("Depends") + ",";
-    for (const char* package : {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libsdl2-ttf-2.0-0 (>= ",
-                                "libfontconfig1 (>= ", "libpng16-16 (>= ", "libstdc++6 (>= ",
-                                "fonts-dejavu-core,"})
+    for (const char* package :
+         {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libsdl2-ttf-2.0-0 (>= ", "libfontconfig1 (>= ",
+          "libpng16-16 (>= ", "libstdc++6 (>= ", "fonts-dejavu-core,"})
         EXPECT_NE(depends.find(std::string(", ") + package), std::string::npos)
             << package << " missing from Depends: " << depends;
     EXPECT_EQ(depends.find("libgtest"), std::string::npos) << depends;
@@ -136,7 +136,8 @@ TEST(KestaPackage, UnpackedProgramsRun)
     EXPECT_GT(Lines(replay.out).size(), 10u);
     EXPECT_GT(fs::file_size(screen), 0u);
 
-    const RunResult version = RunProgram({(bin / "kesta").string(), "--version"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    const RunResult version =
+        RunProgram({(bin / "kesta").string(), "--version"}, {"DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(version.status, 0) << version.err;
     EXPECT_EQ(version.out, "kesta " + ResourceVersion() + "\n");
 }
@@ -168,7 +169,8 @@ TEST(KestaPackage, AppStreamMetadataIsValid)
 
 TEST(KestaPackage, DesktopEntryIsValid)
 {
-    const RunResult r = RunProgram({"desktop-file-validate", (Root() / "usr/share/applications/kesta.desktop").string()});
+    const RunResult r =
+        RunProgram({"desktop-file-validate", (Root() / "usr/share/applications/kesta.desktop").string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out + r.err, "");
 }

@@ -23,7 +23,7 @@ std::string TakeFile(const std::string& path)
 } // namespace
 
 RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& unset,
-              const std::string& workDir)
+                     const std::string& workDir)
 {
     RunResult result;
     char outPath[] = "/tmp/kesta-run-out-XXXXXX";

@@ -13,4 +13,4 @@ struct RunResult {
 // Runs argv (argv[0] looked up in PATH) with stdin from /dev/null. `unset` names environment
 // variables the program must not see; `workDir`, when not empty, is its working directory.
 RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& unset = {},
-              const std::string& workDir = "");
+                     const std::string& workDir = "");

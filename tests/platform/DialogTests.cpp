@@ -1,19 +1,30 @@
 // Dialog boxes: layout in dialog units, centring over the owner, the modal run and its ends.
 
-#include "tests/support/CaseName.h"
 #include "FrameworkFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
 constexpr DialogControl kControls[] = {
     {DialogControlKind::Button, IDOK, "OK", 0, 10, 10, 40, 14,
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-    {DialogControlKind::Button, IDCANCEL, "Cancel", 0, 55, 10, 40, 14,
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+    {DialogControlKind::Button, IDCANCEL, "Cancel", 0, 55, 10, 40, 14, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
 };
 constexpr DialogTemplate kDialogs[] = {{
-    7, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 100, 40,
-    "Box", "MS Sans Serif", 8, 400, false, 0, kControls,
+    7,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    0,
+    0,
+    0,
+    100,
+    40,
+    "Box",
+    "MS Sans Serif",
+    8,
+    400,
+    false,
+    0,
+    kControls,
 }};
 
 class DialogTest : public FrameworkFixture {
@@ -37,12 +48,12 @@ protected:
         return box.DoModal();
     }
 
-    CLogWnd m_owner{&m_log, "owner"};
+    CLogWnd m_owner {&m_log, "owner"};
 };
 
 TEST_F(DialogTest, LaidOutInDialogUnitsAndCentredOverItsOwner)
 {
-    kesta::BackendRect r{};
+    kesta::BackendRect r {};
     bool ownerEnabled = true;
     Run([&](int box) {
         r = m_backend.GetWindowRect(box);
@@ -62,11 +73,13 @@ TEST_F(DialogTest, CentredBoxIsKeptInsideTheWorkArea)
 {
     CLogWnd corner(&m_log, "corner");
     corner.CreateEx(0, AfxRegisterWndClass(0), "corner", WS_POPUP | WS_VISIBLE, 560, 440, 80, 40, nullptr, 0);
-    kesta::BackendRect r{};
-    Run([&](int box) {
-        r = m_backend.GetWindowRect(box);
-        m_backend.Chord(0, VK_ESCAPE);
-    }, &corner);
+    kesta::BackendRect r {};
+    Run(
+        [&](int box) {
+            r = m_backend.GetWindowRect(box);
+            m_backend.Chord(0, VK_ESCAPE);
+        },
+        &corner);
     EXPECT_EQ(r.x, 640 - 181);
     EXPECT_EQ(r.y, 480 - 89);
 }
@@ -92,23 +105,24 @@ TEST_P(DialogEndTest, EndsWithItsResult)
 INSTANTIATE_TEST_SUITE_P(
     Ends, DialogEndTest,
     ::testing::Values(
-        EndCase{"Enter", [](kesta::HeadlessBackend& b, int) { b.Chord(0, VK_RETURN); }, IDOK},
-        EndCase{"Escape", [](kesta::HeadlessBackend& b, int) { b.Chord(0, VK_ESCAPE); }, IDCANCEL},
-        EndCase{"TabThenEnter",
-                [](kesta::HeadlessBackend& b, int) {
-                    b.Chord(0, VK_TAB);
-                    b.Chord(0, VK_RETURN);
-                },
-                IDCANCEL},
-        EndCase{"ClickOK", [](kesta::HeadlessBackend& b, int box) { b.Click(box, 30, 45); }, IDOK},
-        EndCase{"ClickCancel", [](kesta::HeadlessBackend& b, int box) { b.Click(box, 110, 45); }, IDCANCEL},
-        EndCase{"CloseBox", [](kesta::HeadlessBackend& b, int box) { b.Click(box, 181 - 13, 12); }, IDCANCEL},
-        EndCase{"WindowManagerClose",
-                [](kesta::HeadlessBackend& b, int box) {
-                    b.Inject({kesta::BackendEventType::WindowClose, box});
-                },
-                IDCANCEL},
-        EndCase{"AltF4", [](kesta::HeadlessBackend& b, int) { b.Chord(kesta::MOD_ALT, VK_F4); }, IDCANCEL}),
+        EndCase {"Enter", [](kesta::HeadlessBackend& b, int) { b.Chord(0, VK_RETURN); }, IDOK},
+        EndCase {"Escape", [](kesta::HeadlessBackend& b, int) { b.Chord(0, VK_ESCAPE); }, IDCANCEL},
+        EndCase {"TabThenEnter",
+                 [](kesta::HeadlessBackend& b, int) {
+                     b.Chord(0, VK_TAB);
+                     b.Chord(0, VK_RETURN);
+                 },
+                 IDCANCEL},
+        EndCase {"ClickOK", [](kesta::HeadlessBackend& b, int box) { b.Click(box, 30, 45); }, IDOK},
+        EndCase {"ClickCancel", [](kesta::HeadlessBackend& b, int box) { b.Click(box, 110, 45); }, IDCANCEL},
+        EndCase {"CloseBox", [](kesta::HeadlessBackend& b, int box) { b.Click(box, 181 - 13, 12); },
+                 IDCANCEL},
+        EndCase {"WindowManagerClose",
+                 [](kesta::HeadlessBackend& b, int box) {
+                     b.Inject({kesta::BackendEventType::WindowClose, box});
+                 },
+                 IDCANCEL},
+        EndCase {"AltF4", [](kesta::HeadlessBackend& b, int) { b.Chord(kesta::MOD_ALT, VK_F4); }, IDCANCEL}),
     CaseName());
 
 TEST_F(DialogTest, QuitDuringTheModalLoopEndsItAndTheOuterLoop)

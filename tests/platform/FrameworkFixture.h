@@ -14,7 +14,7 @@ class CLogWnd : public CWnd {
 public:
     explicit CLogWnd(std::vector<std::string>* log, const char* name) : m_log(log), m_name(name) {}
 
-    RECT m_lastPaint{};
+    RECT m_lastPaint {};
     bool m_drawOnPaint = false;
     UINT m_lastKeyFlags = 0;
 
@@ -38,7 +38,10 @@ protected:
         m_lastKeyFlags = nFlags;
         Log("key " + std::to_string(nChar) + " x" + std::to_string(nRepCnt));
     }
-    afx_msg void OnSize(UINT, int cx, int cy) { Log("size " + std::to_string(cx) + "x" + std::to_string(cy)); }
+    afx_msg void OnSize(UINT, int cx, int cy)
+    {
+        Log("size " + std::to_string(cx) + "x" + std::to_string(cy));
+    }
     afx_msg void OnSetFocus(CWnd*) { Log("setfocus"); }
 
     DECLARE_MESSAGE_MAP()
@@ -62,14 +65,14 @@ protected:
     void CreateTop(CWnd& wnd, UINT classStyle, int background, int x, int y, int w, int h,
                    DWORD style = WS_POPUP | WS_VISIBLE)
     {
-        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(classStyle, nullptr, background), "top",
-                                 style, x, y, w, h, nullptr, 0));
+        ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(classStyle, nullptr, background), "top", style, x, y,
+                                 w, h, nullptr, 0));
     }
-    void CreateChild(CWnd& wnd, CWnd& parent, UINT classStyle, int background, DWORD exStyle,
-                     int x, int y, int w, int h, UINT id)
+    void CreateChild(CWnd& wnd, CWnd& parent, UINT classStyle, int background, DWORD exStyle, int x, int y,
+                     int w, int h, UINT id)
     {
-        ASSERT_TRUE(wnd.CreateEx(exStyle, AfxRegisterWndClass(classStyle, nullptr, background),
-                                 nullptr, WS_CHILD | WS_VISIBLE, x, y, w, h, parent.m_hWnd, id));
+        ASSERT_TRUE(wnd.CreateEx(exStyle, AfxRegisterWndClass(classStyle, nullptr, background), nullptr,
+                                 WS_CHILD | WS_VISIBLE, x, y, w, h, parent.m_hWnd, id));
     }
     std::vector<std::string> Take()
     {
@@ -78,8 +81,8 @@ protected:
         return out;
     }
 
-    kesta::HeadlessBackend m_backend{640, 480};
-    ResourceSet m_resources{};
+    kesta::HeadlessBackend m_backend {640, 480};
+    ResourceSet m_resources {};
     CWinApp m_app;
     std::vector<std::string> m_log;
 };

@@ -45,7 +45,7 @@ TEST(MessageMapTest, FirstEntryAlongTheChainOfTablesWins)
 TEST(MessageMapTest, HandlerInfoReportsWithoutCalling)
 {
     CDerivedTarget target;
-    AFX_CMDHANDLERINFO info{};
+    AFX_CMDHANDLERINFO info {};
     EXPECT_TRUE(target.OnCmdMsg(2, CN_COMMAND, nullptr, &info));
     EXPECT_EQ(info.pTarget, &target);
     EXPECT_EQ(target.m_called, "");
@@ -62,7 +62,7 @@ TEST_F(MessageRoutingTest, MessagesReachHandlersByTheirSignature)
     wnd.SendMessage(WM_KEYDOWN, VK_F4, MAKELPARAM(2, 0x4000));
     wnd.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(30, 40));
     wnd.SendMessage(WM_LBUTTONDBLCLK, 0, 0); // no entry: default processing
-    EXPECT_EQ(Take(), (std::vector<std::string>{"w: down -3,7", "w: key 115 x2", "w: size 30x40"}));
+    EXPECT_EQ(Take(), (std::vector<std::string> {"w: down -3,7", "w: key 115 x2", "w: size 30x40"}));
     EXPECT_EQ(wnd.m_lastKeyFlags, 0x4000u);
 }
 

@@ -9,7 +9,10 @@ namespace {
 
 class PaintTest : public FrameworkFixture {
 protected:
-    std::uint32_t Screen(int x, int y) const { return m_backend.ScreenPixel(m_backend.Windows().front(), x, y); }
+    std::uint32_t Screen(int x, int y) const
+    {
+        return m_backend.ScreenPixel(m_backend.Windows().front(), x, y);
+    }
 };
 
 TEST_F(PaintTest, ClassBackgroundErasesAndAWindowWithoutOneStaysAsItWas)
@@ -42,12 +45,12 @@ TEST_F(PaintTest, ClientEdgeIsTwoSunkenPixels)
         std::uint32_t colour;
     };
     const Probe probes[] = {
-        {10, 10, 0x808080}, {50, 10, 0x808080}, {10, 40, 0x808080},  // outer top and left
-        {11, 11, 0x000000}, {50, 11, 0x000000}, {11, 40, 0x000000},  // inner top and left
-        {109, 59, 0xFFFFFF}, {50, 59, 0xFFFFFF}, {109, 30, 0xFFFFFF}, // outer bottom and right
-        {108, 58, 0xC0C0C0}, {50, 58, 0xC0C0C0}, {108, 30, 0xC0C0C0}, // inner bottom and right
-        {12, 12, 0xFFFFFF}, {107, 57, 0xFFFFFF},                     // the client area
-        {9, 9, 0x000000}, {110, 60, 0x000000},                       // outside
+        {10, 10, 0x808080},  {50, 10, 0x808080},  {10, 40, 0x808080},  // outer top and left
+        {11, 11, 0x000000},  {50, 11, 0x000000},  {11, 40, 0x000000},  // inner top and left
+        {109, 59, 0xFFFFFF}, {50, 59, 0xFFFFFF},  {109, 30, 0xFFFFFF}, // outer bottom and right
+        {108, 58, 0xC0C0C0}, {50, 58, 0xC0C0C0},  {108, 30, 0xC0C0C0}, // inner bottom and right
+        {12, 12, 0xFFFFFF},  {107, 57, 0xFFFFFF},                      // the client area
+        {9, 9, 0x000000},    {110, 60, 0x000000},                      // outside
     };
     for (const Probe& p : probes)
         EXPECT_EQ(Screen(p.x, p.y), p.colour) << p.x << "," << p.y;
@@ -132,7 +135,7 @@ TEST_F(PaintTest, ExposedWindowIsPaintedAgainWhole)
     Take();
     m_backend.Inject({kesta::BackendEventType::WindowExposed, m_backend.Windows().front()});
     Pump();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"top: paint"}));
+    EXPECT_EQ(Take(), (std::vector<std::string> {"top: paint"}));
     EXPECT_EQ(top.m_lastPaint.right, 100);
     EXPECT_EQ(top.m_lastPaint.bottom, 80);
     EXPECT_EQ(Screen(1, 1), 0xFF0000u); // drawn through the paint context, presented
@@ -158,7 +161,7 @@ TEST_F(PaintTest, PresentsHandOverWhatWasDrawnAndExposesAndResizesTheWholeWindow
             std::string text = rects.empty() ? "whole" : "";
             for (const kesta::BackendRect& r : rects)
                 text += (text.empty() ? "" : " + ") + std::to_string(r.x) + "," + std::to_string(r.y) + " " +
-                        std::to_string(r.width) + "x" + std::to_string(r.height);
+                    std::to_string(r.width) + "x" + std::to_string(r.height);
             out.push_back(text);
         }
         return out;
@@ -172,17 +175,17 @@ TEST_F(PaintTest, PresentsHandOverWhatWasDrawnAndExposesAndResizesTheWholeWindow
     dc.FillRect(&r, &red);
     m_backend.MouseMove(id, 1, 1);
     Pump();
-    EXPECT_EQ(presents(), (std::vector<std::string>{"10,10 10x15"}));
+    EXPECT_EQ(presents(), (std::vector<std::string> {"10,10 10x15"}));
     EXPECT_TRUE(m_backend.ScreenShowsDrawn(id));
 
     child.Invalidate(); // its erase and its 4 x 4 fill, in the top-level's coordinates
     Pump();
-    EXPECT_EQ(presents(), (std::vector<std::string>{"60,50 30x20"}));
+    EXPECT_EQ(presents(), (std::vector<std::string> {"60,50 30x20"}));
     EXPECT_TRUE(m_backend.ScreenShowsDrawn(id));
 
     m_backend.Inject({kesta::BackendEventType::WindowExposed, id});
     Pump();
-    EXPECT_EQ(presents(), (std::vector<std::string>{"whole"})) << "the child's paint after the expose";
+    EXPECT_EQ(presents(), (std::vector<std::string> {"whole"})) << "the child's paint after the expose";
     EXPECT_TRUE(m_backend.ScreenShowsDrawn(id));
 
     // The window system resizes the window (to the size it had: the same pixels, all to be
@@ -194,12 +197,12 @@ TEST_F(PaintTest, PresentsHandOverWhatWasDrawnAndExposesAndResizesTheWholeWindow
     resized.height = 100;
     m_backend.Inject(resized);
     Pump();
-    EXPECT_EQ(presents(), (std::vector<std::string>{"whole"})) << "the child's paint after the resize";
+    EXPECT_EQ(presents(), (std::vector<std::string> {"whole"})) << "the child's paint after the resize";
     EXPECT_TRUE(m_backend.ScreenShowsDrawn(id));
     dc.FillRect(&r, &red);
     m_backend.MouseMove(id, 3, 3);
     Pump();
-    EXPECT_EQ(presents(), (std::vector<std::string>{"10,10 10x15"}));
+    EXPECT_EQ(presents(), (std::vector<std::string> {"10,10 10x15"}));
     EXPECT_EQ(::ReleaseDC(top.m_hWnd, dc.Detach()), 1);
 }
 
@@ -215,14 +218,14 @@ TEST(HeadlessTextTest, BlockFontHasSevenByThirteenBaseUnits)
     EXPECT_EQ(backend.OpenFont({"MS Sans Serif", 0, false}), 0);
     // Drawing is clipped to the clip rectangle and the target, whatever the position.
     std::vector<std::uint32_t> pixels(20 * 20, 0);
-    const kesta::BackendPixels target{pixels.data(), 20, 20, 20};
+    const kesta::BackendPixels target {pixels.data(), 20, 20, 20};
     backend.DrawText(font, "WW", -3, 5, 0x123456, target, {0, 0, 10, 20});
     backend.DrawText(font, "W", 100000, -100000, 0x123456, target, {-50, -50, 500, 500});
-    EXPECT_EQ(pixels[7 * 20 + 0], 0x123456u);  // first glyph's columns -2..2, clipped at 0
-    EXPECT_EQ(pixels[7 * 20 + 3], 0u);         // the gap between glyphs
-    EXPECT_EQ(pixels[7 * 20 + 5], 0x123456u);  // second glyph from column 5
-    EXPECT_EQ(pixels[7 * 20 + 10], 0u);        // beyond the clip
-    EXPECT_EQ(pixels[6 * 20 + 5], 0u);         // above the glyph box (rows 7..14)
+    EXPECT_EQ(pixels[7 * 20 + 0], 0x123456u); // first glyph's columns -2..2, clipped at 0
+    EXPECT_EQ(pixels[7 * 20 + 3], 0u);        // the gap between glyphs
+    EXPECT_EQ(pixels[7 * 20 + 5], 0x123456u); // second glyph from column 5
+    EXPECT_EQ(pixels[7 * 20 + 10], 0u);       // beyond the clip
+    EXPECT_EQ(pixels[6 * 20 + 5], 0u);        // above the glyph box (rows 7..14)
 }
 
 } // namespace

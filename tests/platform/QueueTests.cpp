@@ -17,7 +17,7 @@ protected:
         Take();
     }
 
-    CLogWnd m_top{&m_log, "top"};
+    CLogWnd m_top {&m_log, "top"};
     int m_id = 0;
 };
 
@@ -31,8 +31,9 @@ TEST_F(QueueTest, MovesCoalesceToTheLatestButNotAcrossAPress)
     m_backend.MouseMove(m_id, 50, 50);
     m_backend.MouseUp(m_id, 50, 50);
     Pump();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"top: move 30,30", "top: down 30,30",
-                                                "top: move 50,50", "top: up 50,50"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string> {"top: move 30,30", "top: down 30,30", "top: move 50,50",
+                                         "top: up 50,50"}));
 }
 
 TEST_F(QueueTest, FloodOfMovesIsOneDeliveryAtTheLastPosition)
@@ -41,7 +42,7 @@ TEST_F(QueueTest, FloodOfMovesIsOneDeliveryAtTheLastPosition)
         m_backend.MouseMove(m_id, i % 300, i % 200);
     m_backend.MouseMove(m_id, 123, 45);
     Pump();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"top: move 123,45"}));
+    EXPECT_EQ(Take(), (std::vector<std::string> {"top: move 123,45"}));
 }
 
 TEST_F(QueueTest, PaintComesOnlyWhenNothingElseIsQueued)
@@ -52,7 +53,7 @@ TEST_F(QueueTest, PaintComesOnlyWhenNothingElseIsQueued)
     m_top.SetFocus();
     Take();
     Pump();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"top: move 5,5", "top: key 65 x1", "top: paint"}));
+    EXPECT_EQ(Take(), (std::vector<std::string> {"top: move 5,5", "top: key 65 x1", "top: paint"}));
 }
 
 TEST_F(QueueTest, WithoutCaptureMovesAndReleaseGoToTheWindowUnderThePointer)
@@ -66,14 +67,14 @@ TEST_F(QueueTest, WithoutCaptureMovesAndReleaseGoToTheWindowUnderThePointer)
     m_backend.MouseMove(m_id, 200, 150); // over the parent
     m_backend.MouseUp(m_id, 200, 150);
     Pump();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"child: down 28,28", "top: move 200,150",
-                                                "top: up 200,150"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string> {"child: down 28,28", "top: move 200,150", "top: up 200,150"}));
     // Beyond the window (the backend reports positions outside while a button is held).
     m_backend.MouseDown(m_id, 50, 50);
     m_backend.MouseMove(m_id, -40, 500);
     m_backend.MouseUp(m_id, -40, 500);
     Pump();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"child: down 28,28"}));
+    EXPECT_EQ(Take(), (std::vector<std::string> {"child: down 28,28"}));
 }
 
 TEST_F(QueueTest, SecondPressOfADoubleClickIsADoubleClickOnlyWithTheClassStyle)
@@ -86,7 +87,7 @@ TEST_F(QueueTest, SecondPressOfADoubleClickIsADoubleClickOnlyWithTheClassStyle)
     m_backend.MouseDown(m_id, 160, 10, kesta::BUTTON_LEFT, 2);
     m_backend.MouseDown(m_id, 10, 10, kesta::BUTTON_LEFT, 3);
     Pump();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"plain: down 10,10", "top: down 10,10"}));
+    EXPECT_EQ(Take(), (std::vector<std::string> {"plain: down 10,10", "top: down 10,10"}));
 }
 
 TEST_F(QueueTest, KeysGoToTheFocusWindowWithRepeatFlags)
@@ -101,7 +102,7 @@ TEST_F(QueueTest, KeysGoToTheFocusWindowWithRepeatFlags)
     m_backend.KeyDown(VK_F4);
     m_backend.KeyDown(VK_F4, true);
     Pump();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"b: key 115 x1", "b: key 115 x1"}));
+    EXPECT_EQ(Take(), (std::vector<std::string> {"b: key 115 x1", "b: key 115 x1"}));
     EXPECT_NE(b.m_lastKeyFlags & 0x4000u, 0u); // the key was already down
 }
 
@@ -127,7 +128,7 @@ TEST_F(QueueTest, MessagesPostedToADestroyedWindowAreDropped)
 
 TEST_F(QueueTest, EndOfSessionClosesTheMainWindowTheApplicationNamesThen)
 {
-    CLogWnd other{&m_log, "other"};
+    CLogWnd other {&m_log, "other"};
     CreateTop(other, 0, COLOR_WINDOW + 1, 320, 0, 100, 100);
     // No main window: the end of the session closes nothing.
     m_backend.Inject({kesta::BackendEventType::Quit, 0});
@@ -139,7 +140,7 @@ TEST_F(QueueTest, EndOfSessionClosesTheMainWindowTheApplicationNamesThen)
     EXPECT_FALSE(Pump());
     EXPECT_EQ(other.m_hWnd, nullptr);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
-    EXPECT_EQ(m_backend.Windows(), std::vector<int>{m_id});
+    EXPECT_EQ(m_backend.Windows(), std::vector<int> {m_id});
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/offscreen/GuardedScreen.h"
 #include "surface/DC.h"
+#include "tools/offscreen/GuardedScreen.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ constexpr std::uint32_t kPaper = 0x00808080;
 constexpr COLORREF kInk = RGB(10, 200, 30);
 
 // Far out, at the edges, and on either side of each edge.
-const int kValues[] = {INT_MIN, INT_MIN + 1, -1000000, -1, 0, 1, kH - 1, kH, kW, kW + 1, 1000000, INT_MAX - 1, INT_MAX};
+const int kValues[] = {INT_MIN, INT_MIN + 1, -1000000, -1,      0,           1,      kH - 1,
+                       kH,      kW,          kW + 1,   1000000, INT_MAX - 1, INT_MAX};
 const int kFewValues[] = {INT_MIN, -1000000, -1, 0, 2, kW, INT_MAX};
 
 // The inclusive range a fill covers along one axis, from the corner rule.
@@ -55,7 +56,8 @@ TEST(GuardBand, FillsChangeExactlyTheirRuleRectangle)
                         for (int x = 0; x < kW; ++x) {
                             const bool inside = x >= c0 && x <= c1 && y >= r0 && y <= r1;
                             ASSERT_EQ(screen.Pixel(x, y), inside ? PixelFromColor(kInk) : kPaper)
-                                << "fill " << l << " " << t << " " << r << " " << b << " at " << x << "," << y;
+                                << "fill " << l << " " << t << " " << r << " " << b << " at " << x << ","
+                                << y;
                         }
                 }
 }
@@ -79,7 +81,8 @@ TEST(GuardBand, LinesStayInsideAndLeaveTheirEndPoint)
                         dc.LineTo(x1, y1);
                         ASSERT_TRUE(screen.GuardIntact()) << x0 << " " << y0 << " " << x1 << " " << y1;
                         if (x1 >= 0 && x1 < kW && y1 >= 0 && y1 < kH) {
-                            ASSERT_EQ(screen.Pixel(x1, y1), kPaper) << x0 << " " << y0 << " " << x1 << " " << y1;
+                            ASSERT_EQ(screen.Pixel(x1, y1), kPaper)
+                                << x0 << " " << y0 << " " << x1 << " " << y1;
                         }
                     }
     }
@@ -91,7 +94,8 @@ struct Source {
     {
         for (int y = 0; y <= kH; ++y)
             for (int x = 0; x <= kW; ++x)
-                screen.Pixel(x, y) = 0x00010000u * static_cast<std::uint32_t>(x + 1) + static_cast<std::uint32_t>(y + 1);
+                screen.Pixel(x, y) =
+                    0x00010000u * static_cast<std::uint32_t>(x + 1) + static_cast<std::uint32_t>(y + 1);
         CDC on;
         on.Attach(CreateTargetDC(&screen.target));
         if (!image) {
@@ -104,7 +108,10 @@ struct Source {
         dc.SelectObject(&bitmap);
         dc.BitBlt(0, 0, kW + 1, kH + 1, &on, 0, 0, SRCCOPY);
     }
-    std::uint32_t At(std::int64_t x, std::int64_t y) { return screen.Pixel(static_cast<int>(x), static_cast<int>(y)); }
+    std::uint32_t At(std::int64_t x, std::int64_t y)
+    {
+        return screen.Pixel(static_cast<int>(x), static_cast<int>(y));
+    }
 
     kesta::GuardedScreen screen;
     CDC dc;
@@ -130,13 +137,15 @@ TEST(GuardBand, BlockCopiesChangeExactlyTheOverlap)
                                 ASSERT_TRUE(screen.GuardIntact());
                                 for (int py = 0; py < kH; ++py)
                                     for (int px = 0; px < kW; ++px) {
-                                        const std::int64_t i = std::int64_t{px} - x, j = std::int64_t{py} - y;
+                                        const std::int64_t i = std::int64_t {px} - x,
+                                                           j = std::int64_t {py} - y;
                                         const std::int64_t sx = xs + i, sy = ys + j;
                                         const bool copied = i >= 0 && i < w && j >= 0 && j < h && sx >= 0 &&
-                                                            sx <= kW && sy >= 0 && sy <= kH;
+                                            sx <= kW && sy >= 0 && sy <= kH;
                                         ASSERT_EQ(screen.Pixel(px, py), copied ? src.At(sx, sy) : kPaper)
-                                            << (image ? "image" : "screen") << " blit " << x << " " << y << " " << w
-                                            << " " << h << " " << xs << " " << ys << " at " << px << "," << py;
+                                            << (image ? "image" : "screen") << " blit " << x << " " << y
+                                            << " " << w << " " << h << " " << xs << " " << ys << " at " << px
+                                            << "," << py;
                                     }
                             }
     }

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/support/CaseName.h"
 #include "GuardedScreen.h"
 #include "surface/DC.h"
 #include "surface/SurfaceInternal.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ void Pattern(GuardedScreen& screen, std::uint32_t tag)
 {
     for (int y = 0; y < screen.height; ++y) {
         for (int x = 0; x < screen.width; ++x) {
-            screen.At(x, y) = (tag << 16) | static_cast<std::uint32_t>(y << 8) | static_cast<std::uint32_t>(x);
+            screen.At(x, y) =
+                (tag << 16) | static_cast<std::uint32_t>(y << 8) | static_cast<std::uint32_t>(x);
         }
     }
 }
@@ -36,19 +37,22 @@ std::vector<std::uint32_t> Read(CDC& dc)
 }
 
 // What a copy must give, pixel by pixel, from snapshots of both surfaces.
-std::vector<std::uint32_t> Expected(std::vector<std::uint32_t> dst, int dw, int dh, const std::vector<std::uint32_t>& src,
-                                    int sw, int sh, int x, int y, int w, int h, int xs, int ys)
+std::vector<std::uint32_t> Expected(std::vector<std::uint32_t> dst, int dw, int dh,
+                                    const std::vector<std::uint32_t>& src, int sw, int sh, int x, int y,
+                                    int w, int h, int xs, int ys)
 {
     const std::vector<std::uint32_t> before = dst;
     for (int dy = 0; dy < dh; ++dy) {
         for (int dx = 0; dx < dw; ++dx) {
-            const std::int64_t i = std::int64_t{dx} - x;
-            const std::int64_t j = std::int64_t{dy} - y;
+            const std::int64_t i = std::int64_t {dx} - x;
+            const std::int64_t j = std::int64_t {dy} - y;
             const std::int64_t sx = xs + i;
             const std::int64_t sy = ys + j;
             if (i >= 0 && i < w && j >= 0 && j < h && sx >= 0 && sx < sw && sy >= 0 && sy < sh) {
-                dst[static_cast<std::size_t>(dy) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(dx)] =
-                    src[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(sx)];
+                dst[static_cast<std::size_t>(dy) * static_cast<std::size_t>(dw) +
+                    static_cast<std::size_t>(dx)] =
+                    src[static_cast<std::size_t>(sy) * static_cast<std::size_t>(sw) +
+                        static_cast<std::size_t>(sx)];
             }
         }
     }
@@ -65,12 +69,12 @@ void PrintTo(const BlitCase& c, std::ostream* os)
 }
 
 const BlitCase kBlitCases[] = {
-    {2, 3, 5, 4, 1, 1},       // inside both
-    {-3, 2, 6, 3, 0, 0},      // past each edge of the destination
+    {2, 3, 5, 4, 1, 1},  // inside both
+    {-3, 2, 6, 3, 0, 0}, // past each edge of the destination
     {13, 2, 6, 3, 0, 0},
     {2, -2, 3, 5, 0, 0},
     {2, 10, 3, 5, 0, 0},
-    {2, 2, 6, 3, -4, 0},      // past each edge of the source
+    {2, 2, 6, 3, -4, 0}, // past each edge of the source
     {2, 2, 6, 3, 7, 0},
     {2, 2, 3, 6, 0, -3},
     {2, 2, 3, 6, 0, 5},
@@ -82,7 +86,7 @@ const BlitCase kBlitCases[] = {
     {0, 0, INT_MAX, INT_MAX, INT_MIN, INT_MIN},
     {-5, -5, INT_MAX, INT_MAX, INT_MAX - 3, 0},
     {INT_MIN, 0, INT_MAX, 4, INT_MAX, 0},
-    {2, 2, 0, 3, 0, 0},       // empty blocks
+    {2, 2, 0, 3, 0, 0}, // empty blocks
     {2, 2, 3, -1, 0, 0},
     {2, 2, INT_MIN, 3, 0, 0},
 };
@@ -149,7 +153,8 @@ TEST(Blit, OverlappingCopyWithinOneSurfaceIsCorrect)
         mem.BitBlt(0, 0, 20, 14, &screen.dc, 0, 0, SRCCOPY);
         const auto imageBefore = Read(mem);
         mem.BitBlt(4 + s.x, 3 + s.y, 12, 8, &mem, 4, 3, SRCCOPY);
-        EXPECT_EQ(Read(mem), Expected(imageBefore, 20, 14, imageBefore, 20, 14, 4 + s.x, 3 + s.y, 12, 8, 4, 3));
+        EXPECT_EQ(Read(mem),
+                  Expected(imageBefore, 20, 14, imageBefore, 20, 14, 4 + s.x, 3 + s.y, 12, 8, 4, 3));
     }
 }
 
@@ -225,8 +230,9 @@ TEST(Blit, HugeSaveImageStoresOnlyWhatWasInsideAndRestoresIt)
             EXPECT_EQ(stored.y1, c.stored.y1);
         } // the wrapper goes; the saved pixels stay with the surface
 
-        EXPECT_EQ(save.GetPixel(c.stored.x0, c.stored.y0) , ColorFromPixel(original[static_cast<std::size_t>(
-                      (c.stored.y0 + c.sy) * 300 + c.stored.x0 + c.sx)]));
+        EXPECT_EQ(save.GetPixel(c.stored.x0, c.stored.y0),
+                  ColorFromPixel(
+                      original[static_cast<std::size_t>((c.stored.y0 + c.sy) * 300 + c.stored.x0 + c.sx)]));
         EXPECT_EQ(save.GetPixel(999999, 999999), RGB(0, 0, 0));
         EXPECT_EQ(save.GetPixel(1000000, 0), CLR_INVALID);
 

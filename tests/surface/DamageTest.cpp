@@ -55,7 +55,8 @@ TEST(Damage, MergesWhatIsCloseAndKeepsFarRectanglesApartUpToItsLimit)
     far.Add({1100, 1100, 1110, 1110});
     EXPECT_EQ(far.Count(), CDamage::kMax);
     EXPECT_LE(Area(far), 4 * 100 + 110 * 110) << "the pair merged is the cheapest one";
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {1009, 9}, {9, 1009}, {1005, 1005}, {1109, 1109}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>> {{0, 0}, {1009, 9}, {9, 1009}, {1005, 1005}, {1109, 1109}})
         EXPECT_TRUE(Covers(far, x, y)) << x << ", " << y;
 
     far.AddAll();
@@ -80,13 +81,13 @@ TEST(Damage, CoversEveryRectangleAddedWhateverTheOrder)
         const int n = 1 + next(12);
         for (int i = 0; i < n; ++i) {
             const int x = next(2000), y = next(2000);
-            const CDamageRect r{x, y, x + 1 + next(300), y + 1 + next(round % 2 ? 3 : 300)};
+            const CDamageRect r {x, y, x + 1 + next(300), y + 1 + next(round % 2 ? 3 : 300)};
             d.Add(r);
             added.push_back(r);
             ASSERT_LE(d.Count(), CDamage::kMax);
         }
         for (const CDamageRect& r : added)
-            for (const auto& [x, y] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+            for (const auto& [x, y] : std::vector<std::pair<std::int64_t, std::int64_t>> {
                      {r.x0, r.y0}, {r.x1 - 1, r.y0}, {r.x0, r.y1 - 1}, {r.x1 - 1, r.y1 - 1}})
                 ASSERT_TRUE(Covers(d, x, y)) << "round " << round << ": " << x << ", " << y;
     }
@@ -104,7 +105,8 @@ protected:
         screen.dc.ClearDamage();
     }
 
-    static void ExpectOne(const CDamage& d, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
+    static void ExpectOne(const CDamage& d, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                          std::int64_t y1)
     {
         ASSERT_FALSE(d.All());
         ASSERT_EQ(d.Count(), 1);
@@ -114,7 +116,7 @@ protected:
         EXPECT_EQ(d[0].y1, y1);
     }
 
-    GuardedScreen screen{64, 48};
+    GuardedScreen screen {64, 48};
     CDC mem;
     CBrush brush;
 };

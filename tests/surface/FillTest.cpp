@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/CaseName.h"
 #include "GuardedScreen.h"
 #include "surface/DC.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -100,7 +100,8 @@ TEST(Fill, BackBufferClearCoversAScreenSizedImage)
     CDC mem;
     ASSERT_TRUE(mem.CreateCompatibleDC(&screen.dc));
     CBitmap image;
-    ASSERT_TRUE(image.CreateCompatibleBitmap(&screen.dc, mem.GetDeviceCaps(HORZRES), mem.GetDeviceCaps(VERTRES)));
+    ASSERT_TRUE(
+        image.CreateCompatibleBitmap(&screen.dc, mem.GetDeviceCaps(HORZRES), mem.GetDeviceCaps(VERTRES)));
     mem.SelectObject(&image);
     EXPECT_EQ(mem.GetPixel(639, 479), RGB(0, 0, 0));
     const CRect all(-10000, -10000, 10000, 10000);

@@ -5,7 +5,8 @@
 #include "tools/offscreen/GuardedScreen.h"
 
 struct GuardedScreen : kesta::GuardedScreen {
-    GuardedScreen(int w, int h, COLORREF fill = RGB(128, 128, 128)) : kesta::GuardedScreen(w, h, PixelFromColor(fill))
+    GuardedScreen(int w, int h, COLORREF fill = RGB(128, 128, 128))
+        : kesta::GuardedScreen(w, h, PixelFromColor(fill))
     {
         dc.Attach(CreateTargetDC(&target));
     }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/CaseName.h"
 #include "GuardedScreen.h"
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -34,27 +34,41 @@ struct Sequence {
 };
 
 const Sequence kSequences[] = {
-    {"frame then inside then button", {{Op::Fill, 2, 2, 30, 20, kA}, {Op::Fill, 4, 4, 28, 18, kB},
-                                       {Op::Fill, 20, 5, 26, 10, kC}, {Op::Line, 0, 12, 39, 12, kA}}},
-    {"inside of the same colour", {{Op::Fill, 2, 2, 30, 20, kA}, {Op::Fill, 4, 4, 28, 18, kA},
-                                   {Op::Fill, 6, 6, 8, 8, kB}}},
-    {"inside sharing edges", {{Op::Fill, 2, 2, 30, 20, kA}, {Op::Fill, 2, 2, 30, 5, kB},
-                              {Op::Fill, 29, 2, 30, 20, kC}}},
+    {"frame then inside then button",
+     {{Op::Fill, 2, 2, 30, 20, kA},
+      {Op::Fill, 4, 4, 28, 18, kB},
+      {Op::Fill, 20, 5, 26, 10, kC},
+      {Op::Line, 0, 12, 39, 12, kA}}},
+    {"inside of the same colour",
+     {{Op::Fill, 2, 2, 30, 20, kA}, {Op::Fill, 4, 4, 28, 18, kA}, {Op::Fill, 6, 6, 8, 8, kB}}},
+    {"inside sharing edges",
+     {{Op::Fill, 2, 2, 30, 20, kA}, {Op::Fill, 2, 2, 30, 5, kB}, {Op::Fill, 29, 2, 30, 20, kC}}},
     {"reversed corners inside", {{Op::Fill, 30, 20, 2, 2, kA}, {Op::Fill, 28, 18, 4, 4, kB}}},
-    {"a fill over the held one", {{Op::Fill, 5, 5, 10, 10, kA}, {Op::Fill, 0, 0, 40, 30, kB},
-                                  {Op::Fill, 1, 1, 3, 3, kC}}},
-    {"overlapping, neither inside", {{Op::Fill, 0, 0, 20, 20, kA}, {Op::Fill, 10, 10, 35, 25, kB},
-                                     {Op::Fill, 12, 12, 14, 14, kC}}},
-    {"beside each other, storage grows", {{Op::Fill, 0, 0, 5, 5, kA}, {Op::Fill, 30, 20, 40, 30, kB},
-                                          {Op::Fill, 31, 21, 33, 23, kC}}},
-    {"clipped to the surface", {{Op::Fill, -10000, -10000, 10000, 10000, kA}, {Op::Fill, -5, 3, 8, 50, kB},
-                                {Op::Fill, 0, 4, 2, 6, kC}}},
-    {"line through the held fill", {{Op::Fill, 0, 0, 40, 30, kA}, {Op::Fill, 5, 5, 35, 25, kB},
-                                    {Op::Line, 0, 0, 39, 29, kC}, {Op::Fill, 6, 6, 9, 9, kC}}},
-    {"copy within the surface", {{Op::Fill, 0, 0, 20, 15, kA}, {Op::Fill, 2, 2, 18, 13, kB},
-                                 {Op::Blit, 15, 10, 0, 0, 0}, {Op::Fill, 16, 11, 20, 14, kC}}},
-    {"copy onto the held fill", {{Op::Fill, 0, 0, 10, 10, kB}, {Op::Fill, 20, 10, 40, 30, kA},
-                                 {Op::Fill, 22, 12, 38, 28, kC}, {Op::Blit, 25, 15, 0, 0, 0}}},
+    {"a fill over the held one",
+     {{Op::Fill, 5, 5, 10, 10, kA}, {Op::Fill, 0, 0, 40, 30, kB}, {Op::Fill, 1, 1, 3, 3, kC}}},
+    {"overlapping, neither inside",
+     {{Op::Fill, 0, 0, 20, 20, kA}, {Op::Fill, 10, 10, 35, 25, kB}, {Op::Fill, 12, 12, 14, 14, kC}}},
+    {"beside each other, storage grows",
+     {{Op::Fill, 0, 0, 5, 5, kA}, {Op::Fill, 30, 20, 40, 30, kB}, {Op::Fill, 31, 21, 33, 23, kC}}},
+    {"clipped to the surface",
+     {{Op::Fill, -10000, -10000, 10000, 10000, kA},
+      {Op::Fill, -5, 3, 8, 50, kB},
+      {Op::Fill, 0, 4, 2, 6, kC}}},
+    {"line through the held fill",
+     {{Op::Fill, 0, 0, 40, 30, kA},
+      {Op::Fill, 5, 5, 35, 25, kB},
+      {Op::Line, 0, 0, 39, 29, kC},
+      {Op::Fill, 6, 6, 9, 9, kC}}},
+    {"copy within the surface",
+     {{Op::Fill, 0, 0, 20, 15, kA},
+      {Op::Fill, 2, 2, 18, 13, kB},
+      {Op::Blit, 15, 10, 0, 0, 0},
+      {Op::Fill, 16, 11, 20, 14, kC}}},
+    {"copy onto the held fill",
+     {{Op::Fill, 0, 0, 10, 10, kB},
+      {Op::Fill, 20, 10, 40, 30, kA},
+      {Op::Fill, 22, 12, 38, 28, kC},
+      {Op::Blit, 25, 15, 0, 0, 0}}},
 };
 
 void Draw(CDC& dc, const Step& s)
@@ -73,9 +87,7 @@ void Draw(CDC& dc, const Step& s)
         dc.LineTo(s.c, s.d);
         break;
     }
-    case Op::Blit:
-        dc.BitBlt(s.a, s.b, 12, 12, &dc, s.c, s.d, SRCCOPY);
-        break;
+    case Op::Blit: dc.BitBlt(s.a, s.b, 12, 12, &dc, s.c, s.d, SRCCOPY); break;
     }
 }
 
@@ -100,7 +112,7 @@ protected:
         EXPECT_TRUE(screen.GuardIntact());
     }
 
-    GuardedScreen screen{kW, kH, RGB(0, 0, 0)};
+    GuardedScreen screen {kW, kH, RGB(0, 0, 0)};
     CDC image;
 };
 

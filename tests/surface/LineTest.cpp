@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <utility>
@@ -63,7 +63,8 @@ TEST(Line, LeavesTheEndPointUndrawnInEveryDirection)
         CPen pen(PS_SOLID, 1, kBlack);
         screen.dc.SelectObject(&pen);
         Stroke(screen.dc, c.x0, c.y0, c.x1, c.y1);
-        EXPECT_EQ(PixelsOf(screen, kBlack), c.expected) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        EXPECT_EQ(PixelsOf(screen, kBlack), c.expected)
+            << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
     }
 }
 
@@ -253,7 +254,8 @@ TEST(Line, ExtremeCoordinatesClipExactly)
         GuardedScreen screen(kS, kS, kGray);
         screen.dc.MoveTo(c.x0, c.y0);
         EXPECT_TRUE(screen.dc.LineTo(c.x1, c.y1));
-        EXPECT_EQ(PixelsOf(screen, kBlack), c.expected) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        EXPECT_EQ(PixelsOf(screen, kBlack), c.expected)
+            << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
         EXPECT_TRUE(screen.GuardIntact());
     }
 }

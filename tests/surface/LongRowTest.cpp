@@ -61,9 +61,11 @@ TEST(LongRows, CopyAtEveryAlignmentMovesExactlyItsPixels)
             for (int y = 0; y < kH; ++y) {
                 for (int x = 0; x < kW; ++x) {
                     const bool inside = x >= dx && x < dx + width && y >= 1 && y < kH - 1;
-                    const std::uint32_t want =
-                        inside ? static_cast<std::uint32_t>((y - 1) * kW + (x - dx + sx)) : PixelFromColor(kGray);
-                    ASSERT_EQ(screen.At(x, y), want) << "dx " << dx << " sx " << sx << " at " << x << "," << y;
+                    const std::uint32_t want = inside
+                        ? static_cast<std::uint32_t>((y - 1) * kW + (x - dx + sx))
+                        : PixelFromColor(kGray);
+                    ASSERT_EQ(screen.At(x, y), want)
+                        << "dx " << dx << " sx " << sx << " at " << x << "," << y;
                 }
             }
             ASSERT_TRUE(screen.GuardIntact()) << "dx " << dx << " sx " << sx;

@@ -207,7 +207,7 @@ TEST(Objects, ReadSurfacePixelsHasNoPaddingAndBlackWhereUnwritten)
     const CRect one(2, 1, 1, 0); // the pixel (2, 1)
     mem.FillRect(&one, &red);
     ASSERT_TRUE(ReadSurfacePixels(mem.GetSafeHdc(), &w, &h, &pixels));
-    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0, 0, 0, 0, 0, 0x00FF0000u}));
+    EXPECT_EQ(pixels, (std::vector<std::uint32_t> {0, 0, 0, 0, 0, 0x00FF0000u}));
     EXPECT_FALSE(ReadSurfacePixels(nullptr, &w, &h, &pixels));
     EXPECT_FALSE(ReadSurfacePixels(mem.GetSafeHdc(), nullptr, &h, &pixels));
 }

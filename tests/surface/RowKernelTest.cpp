@@ -27,7 +27,7 @@ struct Plane {
         void operator()(std::uint32_t* p) const { std::free(p); }
     };
     static constexpr std::size_t kBytes = (kPitch * (kRows + 2) * sizeof(std::uint32_t) + 63) / 64 * 64;
-    std::unique_ptr<std::uint32_t, Free> data{static_cast<std::uint32_t*>(std::aligned_alloc(64, kBytes))};
+    std::unique_ptr<std::uint32_t, Free> data {static_cast<std::uint32_t*>(std::aligned_alloc(64, kBytes))};
 
     explicit Plane(bool numbered)
     {
@@ -46,8 +46,8 @@ template <typename Want>
         const std::uint32_t* row = plane.Row(y);
         for (std::ptrdiff_t x = 0; x < kPitch; ++x) {
             if (row[x] != want(x, y)) {
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " holds " << row[x]
-                                                     << ", not " << want(x, y);
+                return ::testing::AssertionFailure()
+                    << "pixel " << x << "," << y << " holds " << row[x] << ", not " << want(x, y);
             }
         }
     }
@@ -81,9 +81,12 @@ TEST(RowKernels, FillWritesExactlyItsBlock)
             for (const std::int64_t width : Widths()) {
                 Plane plane(false);
                 kernels.fill(plane.Row(1) + left, kPitch, width, kRows, kPixel);
-                ASSERT_TRUE(Holds(plane, [&](std::ptrdiff_t x, std::ptrdiff_t y) {
-                    return y >= 1 && y <= kRows && x >= left && x < left + width ? kPixel : kOld;
-                })) << kernels.name << " left " << left << " width " << width;
+                ASSERT_TRUE(Holds(plane,
+                                  [&](std::ptrdiff_t x, std::ptrdiff_t y) {
+                                      return y >= 1 && y <= kRows && x >= left && x < left + width ? kPixel
+                                                                                                   : kOld;
+                                  }))
+                    << kernels.name << " left " << left << " width " << width;
             }
         }
     }
@@ -99,10 +102,13 @@ TEST(RowKernels, CopyMovesExactlyItsBlock)
                     Plane plane(false);
                     const std::uint32_t* in = source.data.get() + kPitch + from;
                     kernels.copy(plane.Row(1) + left, kPitch, in, kPitch, width, kRows);
-                    ASSERT_TRUE(Holds(plane, [&](std::ptrdiff_t x, std::ptrdiff_t y) {
-                        const bool inside = y >= 1 && y <= kRows && x >= left && x < left + width;
-                        return inside ? static_cast<std::uint32_t>(y * kPitch + x - left + from) : kOld;
-                    })) << kernels.name << " left " << left << " from " << from << " width " << width;
+                    ASSERT_TRUE(Holds(
+                        plane,
+                        [&](std::ptrdiff_t x, std::ptrdiff_t y) {
+                            const bool inside = y >= 1 && y <= kRows && x >= left && x < left + width;
+                            return inside ? static_cast<std::uint32_t>(y * kPitch + x - left + from) : kOld;
+                        }))
+                        << kernels.name << " left " << left << " from " << from << " width " << width;
                 }
             }
         }
@@ -116,7 +122,8 @@ TEST(RowKernels, CopyStepsBackwards)
     const Plane source(true);
     for (const RowKernels& kernels : RunnableRowKernels()) {
         Plane plane(false);
-        kernels.copy(plane.Row(kRows) + 5, -kPitch, source.data.get() + kRows * kPitch + 2, -kPitch, 40, kRows);
+        kernels.copy(plane.Row(kRows) + 5, -kPitch, source.data.get() + kRows * kPitch + 2, -kPitch, 40,
+                     kRows);
         EXPECT_TRUE(Holds(plane, [](std::ptrdiff_t x, std::ptrdiff_t y) {
             const bool inside = y >= 1 && y <= kRows && x >= 5 && x < 45;
             return inside ? static_cast<std::uint32_t>(y * kPitch + x - 3) : kOld;

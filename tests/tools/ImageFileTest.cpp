@@ -30,7 +30,8 @@ protected:
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() /
-                ("kesta-imagefile-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("kesta-imagefile-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }

@@ -9,11 +9,10 @@ namespace {
 
 void FromRgb(const std::string& rgb, std::size_t offset, CDecodedImage* image)
 {
-    image->pixels.resize(static_cast<std::size_t>(image->width) *
-                         static_cast<std::size_t>(image->height));
+    image->pixels.resize(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
     for (std::size_t i = 0; i < image->pixels.size(); ++i) {
         const auto* p = reinterpret_cast<const unsigned char*>(&rgb[offset + 3 * i]);
-        image->pixels[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        image->pixels[i] = (std::uint32_t {p[0]} << 16) | (std::uint32_t {p[1]} << 8) | p[2];
     }
 }
 
@@ -42,8 +41,8 @@ bool ReadPpm(const std::string& path, CDecodedImage* image)
     int consumed = 0;
     // One whitespace byte ends the header; the pixel bytes follow at once.
     if (std::sscanf(text.c_str(), "P6 %d %d %d%n", &width, &height, &maxval, &consumed) != 3 ||
-        static_cast<std::size_t>(consumed) >= text.size() || text[consumed] != '\n' ||
-        maxval != 255 || width <= 0 || height <= 0)
+        static_cast<std::size_t>(consumed) >= text.size() || text[consumed] != '\n' || maxval != 255 ||
+        width <= 0 || height <= 0)
         return false;
     const std::size_t offset = static_cast<std::size_t>(consumed) + 1;
     if (text.size() != offset + 3 * static_cast<std::size_t>(width) * height)

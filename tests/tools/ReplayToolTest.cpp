@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "window/ProcessState.h"
 #include "tests/tools/ImageRead.h"
 #include "tools/replay/Runner.h"
 #include "window/Events.h"
+#include "window/ProcessState.h"
 #include "window/WindowController.h"
 
 using namespace kesta;
@@ -30,10 +30,7 @@ struct CToolResult {
     std::string err;
 };
 
-std::string ReadText(const fs::path& path)
-{
-    return ReadFileBytes(path.string());
-}
+std::string ReadText(const fs::path& path) { return ReadFileBytes(path.string()); }
 
 class ReplayTool : public ::testing::Test {
 protected:
@@ -53,8 +50,7 @@ protected:
         std::ofstream(dir / "stdin", std::ios::binary) << script;
         const std::string out = stdoutPath.empty() ? (dir / "out").string() : stdoutPath;
         const std::string command = std::string(KESTA_REPLAY_EXE) + " " + args + " <" +
-                                    (dir / "stdin").string() + " >" + out + " 2>" +
-                                    (dir / "err").string();
+            (dir / "stdin").string() + " >" + out + " 2>" + (dir / "err").string();
         const int raw = std::system(command.c_str());
         CToolResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -100,8 +96,7 @@ TEST_F(ReplayTool, ScriptErrorsNameTheLineAndRunNothing)
     };
     for (const Case& c : cases) {
         // Two good lines go first: a bad line stops everything, even what comes before it.
-        const CToolResult result =
-            Tool("--screen " + Path("screen.png"), "new\npaint\n" + c.script);
+        const CToolResult result = Tool("--screen " + Path("screen.png"), "new\npaint\n" + c.script);
         EXPECT_EQ(result.status, 2) << c.message;
         EXPECT_EQ(result.err, "kesta-replay: " + c.message + "\n");
         EXPECT_EQ(result.out, "") << c.message;
@@ -149,8 +144,8 @@ TEST_F(ReplayTool, BadOptionsAreUsageErrors)
 
     const CToolResult missing = Tool(Path("no-such.kesta"));
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "kesta-replay: cannot read '" + Path("no-such.kesta") +
-                               "': No such file or directory\n");
+    EXPECT_EQ(missing.err,
+              "kesta-replay: cannot read '" + Path("no-such.kesta") + "': No such file or directory\n");
 }
 
 TEST_F(ReplayTool, PrintsOneJsonLinePerCommand)
@@ -163,9 +158,11 @@ TEST_F(ReplayTool, PrintsOneJsonLinePerCommand)
         R"("state": 3, "ctl": 1, "color": "#be2329"}]})"
         "\n"
         R"({"line": 3, "presents": 2, "stack": [{"x": 160, "y": 160, "w": 200, "h": 150, )"
-        R"("state": 3, "ctl": 1, "color": "#6ce184"}, )" + first + "]}\n" +
+        R"("state": 3, "ctl": 1, "color": "#6ce184"}, )" +
+        first + "]}\n" +
         R"({"line": 4, "presents": 0, "stack": [{"x": 160, "y": 160, "w": 200, "h": 150, )"
-        R"("state": 1, "ctl": 1, "color": "#6ce184"}, )" + first + "]}\n";
+        R"("state": 1, "ctl": 1, "color": "#6ce184"}, )" +
+        first + "]}\n";
     for (const std::string& source : {Path("s.kesta"), std::string("-"), std::string("")}) {
         const CToolResult result = Tool(source, ReadText(dir / "s.kesta"));
         EXPECT_EQ(result.status, 0) << result.err;
@@ -200,16 +197,16 @@ TEST_F(ReplayTool, ImagesHoldTheExactPixels)
     EXPECT_EQ(buffer.width, 320);
     EXPECT_EQ(buffer.pixels, runner.BackBufferPixels());
 
-    ASSERT_EQ(Tool("--size 320x240 --screen " + Path("s.PPM") + " --buffer " + Path("b.png"),
-                   script).status, 0);
+    ASSERT_EQ(Tool("--size 320x240 --screen " + Path("s.PPM") + " --buffer " + Path("b.png"), script).status,
+              0);
     ASSERT_TRUE(ReadPpm(Path("s.PPM"), &screen));
     EXPECT_EQ(screen.pixels, runner.ScreenPixels());
     ASSERT_TRUE(ReadPng(Path("b.png"), &buffer));
     EXPECT_EQ(buffer.pixels, runner.BackBufferPixels());
 
     // Nothing presented: a black screen; no desktop: a black back buffer.
-    ASSERT_EQ(Tool("--size 3x2 --screen " + Path("e.ppm") + " --buffer " + Path("e.png"), "paint\n")
-                  .status, 0);
+    ASSERT_EQ(Tool("--size 3x2 --screen " + Path("e.ppm") + " --buffer " + Path("e.png"), "paint\n").status,
+              0);
     ASSERT_TRUE(ReadPpm(Path("e.ppm"), &screen));
     EXPECT_EQ(screen.pixels, std::vector<std::uint32_t>(6, 0));
     ASSERT_TRUE(ReadPng(Path("e.png"), &buffer));
@@ -221,10 +218,9 @@ TEST_F(ReplayTool, UnwritableOutputIsNamedWithExitOne)
     const std::string missingDir = Path("no-such-dir/screen.png");
     CToolResult result = Tool("--screen " + missingDir + " --buffer " + Path("b.ppm"), "new\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "kesta-replay: cannot write '" + missingDir + "': No such file or directory\n");
+    EXPECT_EQ(result.err, "kesta-replay: cannot write '" + missingDir + "': No such file or directory\n");
     EXPECT_NE(result.out.find("\"line\": 1"), std::string::npos); // the run itself went through
-    EXPECT_TRUE(fs::exists(Path("b.ppm")));                        // the other output is written
+    EXPECT_TRUE(fs::exists(Path("b.ppm")));                       // the other output is written
 
     // Errors that only show when the data is flushed count too.
     fs::create_symlink("/dev/full", dir / "full.png");
@@ -232,8 +228,7 @@ TEST_F(ReplayTool, UnwritableOutputIsNamedWithExitOne)
     for (const char* name : {"full.png", "full.ppm"}) {
         result = Tool("--buffer " + Path(name), "new\n");
         EXPECT_EQ(result.status, 1) << name;
-        EXPECT_EQ(result.err,
-                  "kesta-replay: cannot write '" + Path(name) + "': No space left on device\n");
+        EXPECT_EQ(result.err, "kesta-replay: cannot write '" + Path(name) + "': No space left on device\n");
     }
     result = Tool("", "new\n", "/dev/full");
     EXPECT_EQ(result.status, 1);

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "window/ProcessState.h"
 #include "tools/replay/Runner.h"
 #include "tools/replay/Script.h"
 #include "window/Events.h"
+#include "window/ProcessState.h"
 #include "window/WindowController.h"
 
 using namespace kesta;
@@ -20,10 +20,7 @@ namespace {
 
 class ReplayRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResetProcessState();
-    }
+    void SetUp() override { ResetProcessState(); }
 
     // Runs the script on a fresh runner of the given size; returns one JSON line per command.
     std::vector<std::string> Run(std::string_view script, int width = 1024, int height = 768)
@@ -54,17 +51,20 @@ TEST_F(ReplayRunnerTest, FirstThreeWindowsCascadeWithTheirColours)
     // A new window of the default size, at rest, its controller idle.
     const auto window = [](int xy, int state, const char* color) {
         const std::string at = std::to_string(xy);
-        return "{\"x\": " + at + ", \"y\": " + at + ", \"w\": 200, \"h\": 150, \"state\": " +
-               std::to_string(state) + ", \"ctl\": 1, \"color\": \"" + color + "\"}";
+        return "{\"x\": " + at + ", \"y\": " + at +
+            ", \"w\": 200, \"h\": 150, \"state\": " + std::to_string(state) + ", \"ctl\": 1, \"color\": \"" +
+            color + "\"}";
     };
-    EXPECT_EQ(lines[0], R"({"line": 1, "presents": 2, "stack": [)"
-                        R"({"x": 110, "y": 110, "w": 200, "h": 150, "state": 3, "ctl": 1, )"
-                        R"("color": "#be2329"}]})");
-    EXPECT_EQ(lines[1], R"({"line": 3, "presents": 2, "stack": [)" + window(160, 3, "#6ce184") +
-                            ", " + window(110, 1, "#be2329") + "]}");
-    EXPECT_EQ(lines[2], R"({"line": 4, "presents": 2, "stack": [)" + window(210, 3, "#52aed6") +
-                            ", " + window(160, 1, "#6ce184") + ", " + window(110, 1, "#be2329") +
-                            "]}");
+    EXPECT_EQ(lines[0],
+              R"({"line": 1, "presents": 2, "stack": [)"
+              R"({"x": 110, "y": 110, "w": 200, "h": 150, "state": 3, "ctl": 1, )"
+              R"("color": "#be2329"}]})");
+    EXPECT_EQ(lines[1],
+              R"({"line": 3, "presents": 2, "stack": [)" + window(160, 3, "#6ce184") + ", " +
+                  window(110, 1, "#be2329") + "]}");
+    EXPECT_EQ(lines[2],
+              R"({"line": 4, "presents": 2, "stack": [)" + window(210, 3, "#52aed6") + ", " +
+                  window(160, 1, "#6ce184") + ", " + window(110, 1, "#be2329") + "]}");
 }
 
 TEST_F(ReplayRunnerTest, PresentationsOfTheLastCommand)
@@ -76,22 +76,22 @@ TEST_F(ReplayRunnerTest, PresentationsOfTheLastCommand)
     // The first window spans 110..310 by 110..282: close button 291..307 by 113..129, title
     // rows 110..131. The second lies at 160..360 by 160..332.
     const Case cases[] = {
-        {"paint", "\"presents\": 0"},                       // no desktop yet
-        {"event 1", "\"presents\": 0"},                     // no desktop yet
-        {"new", "\"presents\": 2"},                         // EV_NEWWINDOW 1, EV_PAINT 1
-        {"new\nevent 1", "\"presents\": 1"},                // EV_NEWWINDOW alone
+        {"paint", "\"presents\": 0"},        // no desktop yet
+        {"event 1", "\"presents\": 0"},      // no desktop yet
+        {"new", "\"presents\": 2"},          // EV_NEWWINDOW 1, EV_PAINT 1
+        {"new\nevent 1", "\"presents\": 1"}, // EV_NEWWINDOW alone
         {"new\npaint", "\"presents\": 1"},
-        {"new\ndown 5 5", "\"presents\": 0"},               // outside every window
+        {"new\ndown 5 5", "\"presents\": 0"}, // outside every window
         {"new\ndown 5 5\ndown 5 5", "\"presents\": 0"},
         {"new\nmove 5 5", "\"presents\": 1"},
         {"new\nup 5 5", "\"presents\": 1"},
-        {"new\ndown 200 200", "\"presents\": 1"},           // body of the active top window
-        {"new\nnew\ndown 150 250", "\"presents\": 2"},      // activates the lower window
+        {"new\ndown 200 200", "\"presents\": 1"},      // body of the active top window
+        {"new\nnew\ndown 150 250", "\"presents\": 2"}, // activates the lower window
         {"new\ndown 150 120\nmove 200 150", "\"presents\": 1"},
         {"new\ndown 150 120\nup 200 150", "\"presents\": 2"}, // drop asks for a repaint
-        {"new\ndown 299 121", "\"presents\": 2"},           // close button: close path
-        {"new\nclose", "\"presents\": 3"},                  // EV_CLOSE 2, EV_PAINT 1
-        {"new\nclose\nclose", "\"presents\": 1"},           // empty stack: only the paint
+        {"new\ndown 299 121", "\"presents\": 2"},             // close button: close path
+        {"new\nclose", "\"presents\": 3"},                    // EV_CLOSE 2, EV_PAINT 1
+        {"new\nclose\nclose", "\"presents\": 1"},             // empty stack: only the paint
         {"new\nevent 6", "\"presents\": 0"},
         {"new\nevent 7", "\"presents\": 0"},
         {"new\nevent -1000000", "\"presents\": 0"},
@@ -136,8 +136,8 @@ TEST_F(ReplayRunnerTest, PointerFollowsMouseCommandsOnly)
 TEST_F(ReplayRunnerTest, ScreenShowsWhatWasPresented)
 {
     Run("new");
-    EXPECT_EQ(ScreenAt(5, 5), 0xFFFFFFu);      // white desktop
-    EXPECT_EQ(ScreenAt(210, 207), 0xBE2329u);  // middle of the first window's client area
+    EXPECT_EQ(ScreenAt(5, 5), 0xFFFFFFu);     // white desktop
+    EXPECT_EQ(ScreenAt(210, 207), 0xBE2329u); // middle of the first window's client area
     EXPECT_EQ(ScreenAt(1023, 767), 0xFFFFFFu);
     EXPECT_EQ(runner->BackBufferPixels(), runner->ScreenPixels());
 
@@ -165,8 +165,7 @@ TEST_F(ReplayRunnerTest, MoveAndResizeFromAScript)
 
     SetUp();
     lines = Run("new\ndown 299 271\nup -1000000 -1000000\n");
-    EXPECT_NE(lines.back().find(R"("w": 48, "h": 24, "state": 3)"), std::string::npos)
-        << lines.back();
+    EXPECT_NE(lines.back().find(R"("w": 48, "h": 24, "state": 3)"), std::string::npos) << lines.back();
 }
 
 TEST_F(ReplayRunnerTest, EveryScreenSizeRunsAScript)

@@ -14,8 +14,7 @@ std::vector<ReplayCommand> ParseOk(std::string_view text)
 {
     std::vector<ReplayCommand> commands;
     ReplayError error;
-    EXPECT_TRUE(ParseScript(text, &commands, &error))
-        << "line " << error.line << ": " << error.reason;
+    EXPECT_TRUE(ParseScript(text, &commands, &error)) << "line " << error.line << ": " << error.reason;
     return commands;
 }
 
@@ -52,8 +51,7 @@ TEST(ReplayScript, AcceptsCrLfLineEnds)
 
 TEST(ReplayScript, NumbersAreDecimalWithinTheLimits)
 {
-    const auto commands =
-        ParseOk("down -1000000 1000000\nup 007 -0\nevent -000000000000000000000000001\n");
+    const auto commands = ParseOk("down -1000000 1000000\nup 007 -0\nevent -000000000000000000000000001\n");
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0].a, -1000000);
     EXPECT_EQ(commands[0].b, 1000000);
@@ -85,7 +83,8 @@ TEST(ReplayScript, AByteOrderMarkMayOpenTheScriptOnly)
     const auto commands = ParseOk("\xEF\xBB\xBFnew # and a comment\n");
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].op, ReplayOp::New);
-    for (const char* text : {"new\n\xEF\xBB\xBFnew\n", "\xEF\xBB\xBF\xEF\xBB\xBFnew\n", " \xEF\xBB\xBFnew\n", "\xEF\xBB\xBF\n\xEF\xBB\xBF#\n"}) {
+    for (const char* text : {"new\n\xEF\xBB\xBFnew\n", "\xEF\xBB\xBF\xEF\xBB\xBFnew\n", " \xEF\xBB\xBFnew\n",
+                             "\xEF\xBB\xBF\n\xEF\xBB\xBF#\n"}) {
         std::vector<ReplayCommand> bad;
         ReplayError error;
         EXPECT_FALSE(ParseScript(text, &bad, &error)) << text;
@@ -111,7 +110,8 @@ TEST(ReplayScript, LineLimitCountsTheWordsOnly)
     for (const Row& row : rows) {
         std::vector<ReplayCommand> commands;
         ReplayError error;
-        EXPECT_EQ(ParseScript(row.text, &commands, &error), row.ok) << row.text.size() << ": " << error.reason;
+        EXPECT_EQ(ParseScript(row.text, &commands, &error), row.ok)
+            << row.text.size() << ": " << error.reason;
         if (!row.ok) {
             EXPECT_EQ(error.line, 1u);
             EXPECT_EQ(error.reason, "line too long");
@@ -131,7 +131,7 @@ TEST(ReplayScript, PiecesOfAnySizeGiveTheSameResult)
         std::vector<ReplayCommand> whole;
         ReplayError wholeError;
         const bool wholeOk = ParseScript(text, &whole, &wholeError);
-        for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+        for (std::size_t piece : {std::size_t {1}, std::size_t {3}, std::size_t {7}}) {
             ScriptReader reader;
             bool ok = true;
             for (std::size_t at = 0; ok && at < text.size(); at += piece)

@@ -71,8 +71,7 @@ protected:
         std::replace(name.begin(), name.end(), '/', '-');
         m_folder = std::string(KESTA_WAYLAND_OUT) + "/" + name;
         mkdir(m_folder.c_str(), 0755);
-        ASSERT_TRUE(m_session.Start(GetParam(), kWidth, kHeight, m_folder, Weston()))
-            << m_session.Error();
+        ASSERT_TRUE(m_session.Start(GetParam(), kWidth, kHeight, m_folder, Weston())) << m_session.Error();
     }
 
     void TearDown() override
@@ -94,8 +93,8 @@ protected:
 
     // Waits until the screen satisfies the predicate, or kesta ends, or the time is up; on
     // failure the last screenshot is saved as <label>.png and the message says where.
-    ::testing::AssertionResult WaitScreen(
-        const std::function<bool(const Shot&)>& pred, const std::string& label, Shot* last = nullptr)
+    ::testing::AssertionResult WaitScreen(const std::function<bool(const Shot&)>& pred,
+                                          const std::string& label, Shot* last = nullptr)
     {
         bool ended = false;
         Shot shot;
@@ -111,9 +110,9 @@ protected:
         if (ok)
             return ::testing::AssertionSuccess();
         Save(shot, label);
-        return ::testing::AssertionFailure() << label << ": the screen did not show it within 10 s"
-                                             << (ended ? "; kesta has ended" : "") << "; see " << m_folder
-                                             << "/" << label << ".png and " << m_log;
+        return ::testing::AssertionFailure()
+            << label << ": the screen did not show it within 10 s" << (ended ? "; kesta has ended" : "")
+            << "; see " << m_folder << "/" << label << ".png and " << m_log;
     }
 
     // Frame-client probes, as the Xvfb group has them.
@@ -292,11 +291,11 @@ TEST_P(WaylandE2E, TenRunsInARowEndWithStatusZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandE2E, ::testing::Values(Compositor::Weston, Compositor::Sway),
-    ParamName);
+                         ParamName);
 
 // Under weston only: the pointer (the headless sway has no pointer device), and a start that
 // cannot present (one compositor shows it as well as two).
-class WestonE2E : public WaylandE2E { };
+class WestonE2E : public WaylandE2E {};
 
 TEST_P(WestonE2E, TitleBarDragMovesTheWindow)
 {
@@ -332,13 +331,13 @@ TEST_P(WestonE2E, WithoutOpenGLKestaSaysWhyAndEndsWithStatusOne)
     std::stringstream text;
     text << in.rdbuf();
     const std::string log = text.str();
-    EXPECT_NE(log.find("kesta: cannot draw into a window on Wayland, where SDL presents through OpenGL only: "),
+    EXPECT_NE(
+        log.find("kesta: cannot draw into a window on Wayland, where SDL presents through OpenGL only: "),
         std::string::npos)
         << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(WestonOnly, WestonE2E, ::testing::Values(Compositor::Weston),
-    ParamName);
+INSTANTIATE_TEST_SUITE_P(WestonOnly, WestonE2E, ::testing::Values(Compositor::Weston), ParamName);
 
 } // namespace
 } // namespace e2e

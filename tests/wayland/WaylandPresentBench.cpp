@@ -1,6 +1,6 @@
 // kesta-wayland-present-bench: what a present costs on SDL 2.26's Wayland driver, beside the X11
-// figures of kesta-bench (BM_PresentSDL, BM_PresentRectSDL). It starts weston (X11 backend, pixman, in a private Xvfb) and
-// headless sway (pixman) and measures, as their client:
+// figures of kesta-bench (BM_PresentSDL, BM_PresentRectSDL). It starts weston (X11 backend, pixman, in a
+// private Xvfb) and headless sway (pixman) and measures, as their client:
 // - the backend's own path: SDL's window surface emulated by a streaming texture, through the
 //   renderer the backend asks for, and through each OpenGL renderer by name;
 // - an SDL_Renderer of our own (SDL's default one, and OpenGL ES 2) with a streaming texture
@@ -77,7 +77,7 @@ bool MeasureBackend(int rounds, Result* full, Result* part, std::string* size)
     for (int i = 0; i < rounds; ++i) {
         for (int y = 0; y < px.height; ++y)
             std::fill_n(px.pixels + static_cast<long>(y) * px.pitch, px.width,
-                0x00204080u + static_cast<unsigned>(i));
+                        0x00204080u + static_cast<unsigned>(i));
         auto t0 = Clock::now();
         backend->Present(id, nullptr, 0);
         auto t1 = Clock::now();
@@ -118,7 +118,7 @@ bool MeasureStreaming(int width, int height, int rounds, Result* full, Result* p
         for (int i = 0; i < 20; ++i) {
             present(nullptr);
             SDL_Event ev;
-            while (SDL_PollEvent(&ev)) { }
+            while (SDL_PollEvent(&ev)) {}
         }
         for (int i = 0; i < rounds; ++i) {
             std::fill(pixels.begin(), pixels.end(), 0x00204080u + static_cast<unsigned>(i));
@@ -130,7 +130,7 @@ bool MeasureStreaming(int width, int height, int rounds, Result* full, Result* p
             fullTimes.push_back(Ms(t0, t1));
             partTimes.push_back(Ms(t1, t2));
             SDL_Event ev;
-            while (SDL_PollEvent(&ev)) { }
+            while (SDL_PollEvent(&ev)) {}
         }
         *full = Summarise(fullTimes);
         *part = Summarise(partTimes);
@@ -148,8 +148,8 @@ bool MeasureStreaming(int width, int height, int rounds, Result* full, Result* p
 
 void Print(const char* what, const std::string& size, const Result& full, const Result& part)
 {
-    std::printf("  %-44s %-10s whole window %6.2f / %6.2f, 200x150 rectangle %6.2f / %6.2f\n", what, size.c_str(),
-        full.median, full.p90, part.median, part.p90);
+    std::printf("  %-44s %-10s whole window %6.2f / %6.2f, 200x150 rectangle %6.2f / %6.2f\n", what,
+                size.c_str(), full.median, full.p90, part.median, part.p90);
 }
 
 } // namespace
@@ -164,10 +164,12 @@ int main(int argc, char** argv)
     if (argc > 2)
         rounds = std::atoi(argv[2]);
     if (width < 320 || height < 240 || width > 8192 || height > 8192 || rounds < 10 || rounds > 100000) {
-        std::fprintf(stderr, "kesta-wayland-present-bench: size from 320x240 to 8192x8192, 10 to 100000 rounds\n");
+        std::fprintf(stderr,
+                     "kesta-wayland-present-bench: size from 320x240 to 8192x8192, 10 to 100000 rounds\n");
         return 2;
     }
-    std::printf("%dx%d, %d rounds, milliseconds per present (median / 90th percentile)\n", width, height, rounds);
+    std::printf("%dx%d, %d rounds, milliseconds per present (median / 90th percentile)\n", width, height,
+                rounds);
     for (e2e::Compositor c : {e2e::Compositor::Weston, e2e::Compositor::Sway}) {
         std::string missing = e2e::WaylandSession::Missing(c);
         if (!missing.empty()) {
@@ -201,8 +203,8 @@ int main(int argc, char** argv)
                 unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
             Result full, part;
             std::string size;
-            std::string what =
-                std::string("backend, window surface through ") + (*renderer ? renderer : "the backend's pick");
+            std::string what = std::string("backend, window surface through ") +
+                (*renderer ? renderer : "the backend's pick");
             if (MeasureBackend(rounds, &full, &part, &size))
                 Print(what.c_str(), size, full, part);
             else

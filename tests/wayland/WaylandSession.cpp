@@ -103,7 +103,7 @@ std::vector<std::string> WaylandSession::AsUser(const std::vector<std::string>& 
         return argv;
     const passwd* nobody = getpwnam("nobody");
     std::vector<std::string> out {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-        "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
+                                  "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
     out.insert(out.end(), argv.begin(), argv.end());
     return out;
 }
@@ -137,9 +137,9 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
                            << "\nanimation=none\nstartup-animation=none\nclose-animation=none\n"
                               "focus-animation=none\n";
         m_socket = "kesta-weston";
-        if (!m_compositor.Start({"weston", "--backend=x11-backend.so", "--use-pixman", "--debug",
-                                    "--socket=" + m_socket, "--config=" + ini, "--width=" + std::to_string(width),
-                                    "--height=" + std::to_string(height)},
+        if (!m_compositor.Start(
+                {"weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--socket=" + m_socket,
+                 "--config=" + ini, "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
                 {"DISPLAY=" + m_x.DisplayName(), "XDG_RUNTIME_DIR=" + m_runtime}, folder + "/weston.log")) {
             m_error = "cannot fork weston";
             return false;
@@ -173,8 +173,9 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
     std::ofstream(config) << "output HEADLESS-1 mode " << width << "x" << height
                           << "\ndefault_border none\ndefault_floating_border none\nxwayland disable\n";
     std::vector<std::string> env = ClientEnv();
-    env.insert(env.end(), {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
-                              "WLR_HEADLESS_OUTPUTS=1"});
+    env.insert(env.end(),
+               {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                "WLR_HEADLESS_OUTPUTS=1"});
     if (!m_compositor.Start(AsUser({"sway", "--config", config}), env, folder + "/sway.log")) {
         m_error = "cannot fork sway";
         return false;
@@ -204,7 +205,7 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
 }
 
 bool WaylandSession::Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath,
-    const std::vector<std::string>& extraEnv)
+                            const std::vector<std::string>& extraEnv)
 {
     std::vector<std::string> env = ClientEnv();
     // Without a session bus SDL's start leaks inside libdbus, which the sanitizer build reports.
@@ -220,8 +221,7 @@ bool WaylandSession::Launch(Child& child, const std::vector<std::string>& argv, 
         // program from the runtime folder, which is its own.
         const std::string copy = m_runtime + "/" + std::filesystem::path(args[0]).filename().string();
         std::error_code ec;
-        if (!std::filesystem::exists(copy) &&
-            !std::filesystem::copy_file(args[0], copy, ec))
+        if (!std::filesystem::exists(copy) && !std::filesystem::copy_file(args[0], copy, ec))
             return false;
         chmod(copy.c_str(), 0755);
         args[0] = copy;
@@ -229,8 +229,8 @@ bool WaylandSession::Launch(Child& child, const std::vector<std::string>& argv, 
     return child.Start(AsUser(args), env, logPath);
 }
 
-bool WaylandSession::Run(
-    const std::vector<std::string>& argv, const std::string& log, std::chrono::milliseconds timeout)
+bool WaylandSession::Run(const std::vector<std::string>& argv, const std::string& log,
+                         std::chrono::milliseconds timeout)
 {
     Child tool;
     if (!tool.Start(AsUser(argv), ClientEnv(), m_folder + "/" + log))
@@ -251,8 +251,8 @@ Shot WaylandSession::Grab()
     return shot;
 }
 
-bool WaylandSession::WaitFor(
-    const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout, Shot* last)
+bool WaylandSession::WaitFor(const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout,
+                             Shot* last)
 {
     Clock::time_point end = Clock::now() + timeout;
     for (;;) {

@@ -44,7 +44,7 @@ public:
     // Starts kesta (or any program) as a client of the compositor, on its Wayland driver, with
     // extra environment entries "NAME=value".
     bool Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath,
-        const std::vector<std::string>& extraEnv = {});
+                const std::vector<std::string>& extraEnv = {});
 
     // What a client of the compositor needs in its environment: "NAME=value" entries.
     std::vector<std::string> ClientEnvironment() const { return ClientEnv(); }
@@ -52,7 +52,7 @@ public:
     Shot Grab();
     // Polls screenshots until the predicate holds; the last picture is left in *last.
     bool WaitFor(const std::function<bool(const Shot&)>& pred, std::chrono::milliseconds timeout,
-        Shot* last = nullptr);
+                 Shot* last = nullptr);
 
     // Keys in xdotool's spelling: "alt+n", "Escape".
     bool Key(const std::string& keys);

@@ -3,8 +3,8 @@
 #include <climits>
 #include <ostream>
 
-#include "tests/support/CaseName.h"
 #include "DesktopFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -25,10 +25,7 @@ struct PressCase {
     Outcome outcome;
 };
 
-void PrintTo(const PressCase& c, std::ostream* os)
-{
-    *os << "press at " << c.x << "," << c.y;
-}
+void PrintTo(const PressCase& c, std::ostream* os) { *os << "press at " << c.x << "," << c.y; }
 
 class PressOnFirstWindow : public FirstWindow, public ::testing::WithParamInterface<PressCase> {};
 
@@ -43,21 +40,22 @@ TEST_P(PressOnFirstWindow, HitsTheZone)
     }
     ASSERT_EQ(Count(), 1u);
     EXPECT_EQ(Controller(0)->m_state, CTL_PRESSED) << "a press always holds the controller";
-    const int expected[] = {WST_CLOSED, WST_MOVING, WST_COLLAPSED_ACTIVE, WST_RESIZING, WST_ACTIVE, WST_ACTIVE};
+    const int expected[] = {WST_CLOSED,   WST_MOVING, WST_COLLAPSED_ACTIVE,
+                            WST_RESIZING, WST_ACTIVE, WST_ACTIVE};
     EXPECT_EQ(Window(0).m_state, expected[static_cast<int>(c.outcome)]);
     EXPECT_EQ(presents, c.outcome == Outcome::Toggle ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Zones, PressOnFirstWindow,
-    ::testing::Values(PressCase{307, 129, Outcome::Closed}, PressCase{291, 113, Outcome::Closed},
-                      PressCase{308, 129, Outcome::Move}, PressCase{289, 120, Outcome::Move},
-                      PressCase{290, 120, Outcome::Move}, PressCase{300, 112, Outcome::Move},
-                      PressCase{288, 113, Outcome::Toggle}, PressCase{272, 129, Outcome::Toggle},
-                      PressCase{110, 110, Outcome::Move}, PressCase{200, 131, Outcome::Move},
-                      PressCase{300, 270, Outcome::Resize}, PressCase{291, 263, Outcome::Resize},
-                      PressCase{307, 279, Outcome::Resize}, PressCase{290, 270, Outcome::Activate},
-                      PressCase{310, 282, Outcome::Activate}, PressCase{200, 132, Outcome::Activate}),
+    ::testing::Values(PressCase {307, 129, Outcome::Closed}, PressCase {291, 113, Outcome::Closed},
+                      PressCase {308, 129, Outcome::Move}, PressCase {289, 120, Outcome::Move},
+                      PressCase {290, 120, Outcome::Move}, PressCase {300, 112, Outcome::Move},
+                      PressCase {288, 113, Outcome::Toggle}, PressCase {272, 129, Outcome::Toggle},
+                      PressCase {110, 110, Outcome::Move}, PressCase {200, 131, Outcome::Move},
+                      PressCase {300, 270, Outcome::Resize}, PressCase {291, 263, Outcome::Resize},
+                      PressCase {307, 279, Outcome::Resize}, PressCase {290, 270, Outcome::Activate},
+                      PressCase {310, 282, Outcome::Activate}, PressCase {200, 132, Outcome::Activate}),
     CaseName());
 
 TEST_F(FirstWindow, ClientPressOnTheActiveWindowChangesNothing)
@@ -149,9 +147,10 @@ TEST_P(ResizeFirstWindow, CommitsWithTheMinimum)
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, ResizeFirstWindow,
-                         ::testing::Values(ResizeCase{300, 270, 190, 138}, ResizeCase{130, 140, 48, 24},
-                                           ResizeCase{50, 400, 48, 268}, ResizeCase{158, 156, 48, 24},
-                                           ResizeCase{159, 157, 49, 25}, ResizeCase{1000000, 1000000, 999890, 999868}),
+                         ::testing::Values(ResizeCase {300, 270, 190, 138}, ResizeCase {130, 140, 48, 24},
+                                           ResizeCase {50, 400, 48, 268}, ResizeCase {158, 156, 48, 24},
+                                           ResizeCase {159, 157, 49, 25},
+                                           ResizeCase {1000000, 1000000, 999890, 999868}),
                          CaseName());
 
 TEST_F(FirstWindow, CloseAndDeactivateAreIgnoredWhileTheButtonIsHeld)

@@ -28,8 +28,9 @@ protected:
             for (int x = 0; x < 1024; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x);
                 const bool inside = x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
-                const bool onBorder = inside && (x == b.left || x == b.right || y == b.top || y == b.bottom) &&
-                                      !(b.openCorner && x == b.right && y == b.bottom);
+                const bool onBorder = inside &&
+                    (x == b.left || x == b.right || y == b.top || y == b.bottom) &&
+                    !(b.openCorner && x == b.right && y == b.bottom);
                 if (!onBorder) {
                     ASSERT_EQ(now[i], before[i]) << "changed off the outline at " << x << "," << y;
                     continue;
@@ -89,7 +90,7 @@ TEST_F(Outline, SaveAndRestoreAreClippedAtTheEdges)
 {
     const auto before = BufferPixels();
     Send(EV_LBUTTONDOWN, 150, 115);
-    Send(EV_MOUSEMOVE, 0, 0); // outline at (-40, -115)
+    Send(EV_MOUSEMOVE, 0, 0);      // outline at (-40, -115)
     Send(EV_MOUSEMOVE, 1100, 900); // outline at (1060, 895): wholly outside
     EXPECT_EQ(BufferPixels(), before);
     Send(EV_MOUSEMOVE, 1000, 700); // (960, 695), past the bottom right

@@ -12,6 +12,7 @@ protected:
         Create();
         NewWindow();
     }
+
 public:
     // Relative to the window's corner.
     COLORREF At(int dx, int dy) const { return Buffer(Window(0).m_x + dx, Window(0).m_y + dy); }
@@ -28,32 +29,55 @@ constexpr COLORREF kClient = RGB(4, 5, 6);
 
 // With w = 200, h = 150, relative to (x, y).
 const Pixel kExpanded[] = {
-    {0, 0, kBlack, "title frame corner"},       {199, 21, kBlack, "title frame far corner"},
-    {200, 0, kWhite, "right of the window"},    {-1, 0, kWhite, "left of the window"},
-    {1, 1, kBlack, "title frame inner ring"},   {2, 2, kTitle, "title fill corner"},
+    {0, 0, kBlack, "title frame corner"},
+    {199, 21, kBlack, "title frame far corner"},
+    {200, 0, kWhite, "right of the window"},
+    {-1, 0, kWhite, "left of the window"},
+    {1, 1, kBlack, "title frame inner ring"},
+    {2, 2, kTitle, "title fill corner"},
     {197, 19, kTitle, "title fill far corner, below the close button"},
-    {150, 19, kTitle, "title fill last row"},   {150, 20, kBlack, "frame rows 20..23"},
-    {150, 23, kBlack, "frame rows 20..23"},     {150, 24, kClient, "client fill first row"},
-    {182, 3, kBlack, "close button left column"}, {181, 3, kTitle, "title between the buttons"},
-    {197, 3, kBlack, "close button right column"}, {198, 3, kBlack, "close button reaches the title frame"},
-    {182, 2, kTitle, "row above the close button"}, {190, 18, kBlack, "close button last row"},
+    {150, 19, kTitle, "title fill last row"},
+    {150, 20, kBlack, "frame rows 20..23"},
+    {150, 23, kBlack, "frame rows 20..23"},
+    {150, 24, kClient, "client fill first row"},
+    {182, 3, kBlack, "close button left column"},
+    {181, 3, kTitle, "title between the buttons"},
+    {197, 3, kBlack, "close button right column"},
+    {198, 3, kBlack, "close button reaches the title frame"},
+    {182, 2, kTitle, "row above the close button"},
+    {190, 18, kBlack, "close button last row"},
     {190, 19, kTitle, "row below the close button"},
-    {183, 17, kWhite, "rising stroke start"},   {194, 6, kWhite, "rising stroke k = 11"},
-    {195, 5, kBlack, "rising stroke end point undrawn"}, {183, 5, kWhite, "falling stroke start"},
-    {194, 16, kWhite, "falling stroke k = 11"}, {195, 17, kBlack, "falling stroke end point undrawn"},
-    {189, 11, kWhite, "strokes meet"},          {184, 17, kBlack, "beside the rising stroke"},
-    {163, 3, kBlack, "collapse button left column"}, {178, 18, kBlack, "collapse button far corner"},
-    {179, 10, kTitle, "gap between the buttons"}, {162, 10, kTitle, "left of the collapse button"},
-    {164, 17, kWhite, "underscore start"},      {175, 17, kWhite, "underscore end, column w-25"},
-    {176, 17, kBlack, "after the underscore"},  {170, 16, kBlack, "above the underscore"},
-    {0, 22, kBlack, "client frame"},            {199, 171, kBlack, "client frame far corner"},
-    {100, 172, kWhite, "below the window"},     {2, 24, kClient, "client fill corner"},
-    {197, 169, kBlack, "grip far corner"},      {182, 154, kBlack, "grip near corner"},
-    {181, 154, kClient, "left of the grip"},    {182, 153, kClient, "above the grip"},
-    {183, 167, kWhite, "long grip stroke start"}, {194, 156, kWhite, "long grip stroke k = 11"},
+    {183, 17, kWhite, "rising stroke start"},
+    {194, 6, kWhite, "rising stroke k = 11"},
+    {195, 5, kBlack, "rising stroke end point undrawn"},
+    {183, 5, kWhite, "falling stroke start"},
+    {194, 16, kWhite, "falling stroke k = 11"},
+    {195, 17, kBlack, "falling stroke end point undrawn"},
+    {189, 11, kWhite, "strokes meet"},
+    {184, 17, kBlack, "beside the rising stroke"},
+    {163, 3, kBlack, "collapse button left column"},
+    {178, 18, kBlack, "collapse button far corner"},
+    {179, 10, kTitle, "gap between the buttons"},
+    {162, 10, kTitle, "left of the collapse button"},
+    {164, 17, kWhite, "underscore start"},
+    {175, 17, kWhite, "underscore end, column w-25"},
+    {176, 17, kBlack, "after the underscore"},
+    {170, 16, kBlack, "above the underscore"},
+    {0, 22, kBlack, "client frame"},
+    {199, 171, kBlack, "client frame far corner"},
+    {100, 172, kWhite, "below the window"},
+    {2, 24, kClient, "client fill corner"},
+    {197, 169, kBlack, "grip far corner"},
+    {182, 154, kBlack, "grip near corner"},
+    {181, 154, kClient, "left of the grip"},
+    {182, 153, kClient, "above the grip"},
+    {183, 167, kWhite, "long grip stroke start"},
+    {194, 156, kWhite, "long grip stroke k = 11"},
     {195, 155, kBlack, "long grip stroke end point undrawn"},
-    {189, 167, kWhite, "short grip stroke start"}, {194, 162, kWhite, "short grip stroke k = 5"},
-    {195, 161, kBlack, "short grip stroke end point undrawn"}, {190, 167, kBlack, "between the strokes"},
+    {189, 167, kWhite, "short grip stroke start"},
+    {194, 162, kWhite, "short grip stroke k = 5"},
+    {195, 161, kBlack, "short grip stroke end point undrawn"},
+    {190, 167, kBlack, "between the strokes"},
 };
 
 void ExpectPixels(const Paint& p, COLORREF title, COLORREF client, bool expanded, COLORREF belowTitle)
@@ -66,10 +90,7 @@ void ExpectPixels(const Paint& p, COLORREF title, COLORREF client, bool expanded
     }
 }
 
-TEST_F(Paint, ActiveWindow)
-{
-    ExpectPixels(*this, kActiveTitle, kFirstClient, true, 0);
-}
+TEST_F(Paint, ActiveWindow) { ExpectPixels(*this, kActiveTitle, kFirstClient, true, 0); }
 
 TEST_F(Paint, InactiveWindowDiffersOnlyInTheTitleFill)
 {

@@ -65,8 +65,8 @@ TEST_F(Placement, TinyDisplaysPlaceWindowsSafely)
         int width, height;
         int x, y;
     };
-    for (const Case c : {Case{300, 250, 50, 50}, Case{1, 1, 50, 50}, Case{301, 250, 50, 50},
-                         Case{1024, 100, 110, 50}, Case{200, 768, 50, 110}}) {
+    for (const Case c : {Case {300, 250, 50, 50}, Case {1, 1, 50, 50}, Case {301, 250, 50, 50},
+                         Case {1024, 100, 110, 50}, Case {200, 768, 50, 110}}) {
         ResetProcessState();
         const auto places = Places(c.width, c.height, 2);
         EXPECT_EQ(places[0].x, c.x) << c.width << "x" << c.height;

@@ -57,8 +57,8 @@ int main(int argc, char** argv)
         if (image.width != size || image.height != size)
             continue;
         if (image.rows.size() != static_cast<size_t>(image.height)) {
-            std::fprintf(
-                stderr, "kesta-icon-export: the %ldx%ld image has %zu rows\n", size, size, image.rows.size());
+            std::fprintf(stderr, "kesta-icon-export: the %ldx%ld image has %zu rows\n", size, size,
+                         image.rows.size());
             return 1;
         }
         return WritePng(*icon, image, argv[2]) ? 0 : 1;

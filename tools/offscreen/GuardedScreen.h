@@ -19,7 +19,9 @@ public:
     static constexpr std::uint32_t kGuardPixel = 0xA5C3E1F0; // a top byte no colour has
 
     GuardedScreen(int w, int h, std::uint32_t fill = 0)
-        : width(w), height(h), m_pitch(w + 2 * kGuard),
+        : width(w),
+          height(h),
+          m_pitch(w + 2 * kGuard),
           m_buffer(static_cast<std::size_t>(m_pitch) * static_cast<std::size_t>(h + 2 * kGuard), kGuardPixel)
     {
         target.pixels = &At(0, 0);
@@ -52,7 +54,8 @@ public:
         if (pixels.size() != w * static_cast<std::size_t>(height))
             return false;
         for (int y = 0; y < height; ++y)
-            if (!std::equal(&At(0, y), &At(0, y) + w, pixels.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(y))))
+            if (!std::equal(&At(0, y), &At(0, y) + w,
+                            pixels.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(y))))
                 return false;
         return true;
     }

@@ -15,36 +15,24 @@ std::string ReplayRunner::Run(const ReplayCommand& command)
 {
     const std::uint64_t before = m_screen.target.blits;
     switch (command.op) {
-    case ReplayOp::New:
-        m_desktop.NewWindow();
-        break;
+    case ReplayOp::New: m_desktop.NewWindow(); break;
     case ReplayOp::Close:
         m_desktop.Command(EV_CLOSE);
         m_desktop.Command(EV_PAINT);
         break;
-    case ReplayOp::Paint:
-        m_desktop.Send(EV_PAINT, 0, 0);
-        break;
-    case ReplayOp::Down:
-        m_desktop.Send(EV_LBUTTONDOWN, command.a, command.b);
-        break;
-    case ReplayOp::Move:
-        m_desktop.Send(EV_MOUSEMOVE, command.a, command.b);
-        break;
-    case ReplayOp::Up:
-        m_desktop.Send(EV_LBUTTONUP, command.a, command.b);
-        break;
-    case ReplayOp::Event:
-        m_desktop.Command(command.a);
-        break;
+    case ReplayOp::Paint: m_desktop.Send(EV_PAINT, 0, 0); break;
+    case ReplayOp::Down: m_desktop.Send(EV_LBUTTONDOWN, command.a, command.b); break;
+    case ReplayOp::Move: m_desktop.Send(EV_MOUSEMOVE, command.a, command.b); break;
+    case ReplayOp::Up: m_desktop.Send(EV_LBUTTONUP, command.a, command.b); break;
+    case ReplayOp::Event: m_desktop.Command(command.a); break;
     }
     return Describe(command.line, m_screen.target.blits - before);
 }
 
 std::string ReplayRunner::Describe(std::uint64_t line, std::uint64_t presents) const
 {
-    std::string json = "{\"line\": " + std::to_string(line) +
-                       ", \"presents\": " + std::to_string(presents) + ", \"stack\": [";
+    std::string json = "{\"line\": " + std::to_string(line) + ", \"presents\": " + std::to_string(presents) +
+        ", \"stack\": [";
     if (const CDesktop* desktop = m_desktop.Desktop()) {
         bool first = true;
         for (const CWindowController* controller : desktop->Windows()) {
@@ -56,13 +44,11 @@ std::string ReplayRunner::Describe(std::uint64_t line, std::uint64_t presents) c
                           GetGValue(window->m_clientColor), GetBValue(window->m_clientColor));
             json += first ? "" : ", ";
             first = false;
-            json += "{\"x\": " + std::to_string(window->m_x) +
-                    ", \"y\": " + std::to_string(window->m_y) +
-                    ", \"w\": " + std::to_string(window->m_width) +
-                    ", \"h\": " + std::to_string(window->m_height) +
-                    ", \"state\": " + std::to_string(window->m_state) +
-                    ", \"ctl\": " + std::to_string(controller->m_state) +
-                    ", \"color\": \"" + color + "\"}";
+            json += "{\"x\": " + std::to_string(window->m_x) + ", \"y\": " + std::to_string(window->m_y) +
+                ", \"w\": " + std::to_string(window->m_width) +
+                ", \"h\": " + std::to_string(window->m_height) +
+                ", \"state\": " + std::to_string(window->m_state) +
+                ", \"ctl\": " + std::to_string(controller->m_state) + ", \"color\": \"" + color + "\"}";
         }
     }
     return json + "]}";

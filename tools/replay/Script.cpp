@@ -16,7 +16,7 @@ struct CommandSyntax {
     std::string_view usage;
 };
 
-constexpr std::array<CommandSyntax, 7> kCommands{{
+constexpr std::array<CommandSyntax, 7> kCommands {{
     {"new", ReplayOp::New, 0, "new"},
     {"close", ReplayOp::Close, 0, "close"},
     {"paint", ReplayOp::Paint, 0, "paint"},
@@ -26,10 +26,7 @@ constexpr std::array<CommandSyntax, 7> kCommands{{
     {"event", ReplayOp::Event, 1, "event CODE"},
 }};
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // A word as it appears in a message: quoted, control and non-ASCII bytes escaped, and cut
 // short so that a huge word cannot flood the terminal.
@@ -132,11 +129,11 @@ bool ParseLine(std::string_view line, std::uint64_t number, ReplayCommand* comma
         return false;
     }
     if (given > static_cast<std::size_t>(syntax->operands)) {
-        *reason = "extra operand " + Quote(words[syntax->operands + 1]) + "; usage: " +
-                  std::string(syntax->usage);
+        *reason =
+            "extra operand " + Quote(words[syntax->operands + 1]) + "; usage: " + std::string(syntax->usage);
         return false;
     }
-    *command = ReplayCommand{};
+    *command = ReplayCommand {};
     command->op = syntax->op;
     command->line = number;
     if (syntax->operands >= 1 && !ParseNumber(words[1], &command->a, reason))
@@ -165,9 +162,9 @@ bool ReplayScript::Add(const ReplayCommand& command)
     if (m_commands.size() >= kReplayCommandLimit || command.line > kReplayLinesLimit)
         return false;
     try {
-        m_commands.push_back(CPacked{static_cast<std::uint32_t>(command.line << 3) |
-                                         static_cast<std::uint32_t>(command.op),
-                                     command.a, command.b});
+        m_commands.push_back(
+            CPacked {static_cast<std::uint32_t>(command.line << 3) | static_cast<std::uint32_t>(command.op),
+                     command.a, command.b});
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -260,8 +257,7 @@ bool ScriptReader::EndLine()
 bool ScriptReader::CheckLine(std::string_view line, bool blankFirst)
 {
     if (m_lines >= kReplayLinesLimit)
-        return Fail("script too long: more than " + std::to_string(kReplayLinesLimit) + " lines",
-                    true);
+        return Fail("script too long: more than " + std::to_string(kReplayLinesLimit) + " lines", true);
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (m_lines == 0 && !blankFirst && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         line.remove_prefix(kByteOrderMark.size());
@@ -278,8 +274,7 @@ bool ScriptReader::CheckLine(std::string_view line, bool blankFirst)
     return true;
 }
 
-bool ParseScript(std::string_view text, std::vector<ReplayCommand>* commands,
-                 ReplayError* error)
+bool ParseScript(std::string_view text, std::vector<ReplayCommand>* commands, ReplayError* error)
 {
     commands->clear();
     ScriptReader reader;

@@ -35,9 +35,9 @@ struct ReplayError {
 };
 
 inline constexpr int kReplayNumberLimit = 1000000;
-inline constexpr std::size_t kReplayLineLimit = std::size_t{1} << 16;
-inline constexpr std::size_t kReplayCommandLimit = std::size_t{1} << 20;
-inline constexpr std::uint64_t kReplayLinesLimit = (std::uint64_t{1} << 29) - 1;
+inline constexpr std::size_t kReplayLineLimit = std::size_t {1} << 16;
+inline constexpr std::size_t kReplayCommandLimit = std::size_t {1} << 20;
+inline constexpr std::uint64_t kReplayLinesLimit = (std::uint64_t {1} << 29) - 1;
 
 // The commands of a checked script, stored compactly.
 class ReplayScript {
@@ -87,7 +87,6 @@ private:
 
 // The whole script at once: fills *commands and returns true, or returns false with the first
 // bad line in *error.
-bool ParseScript(std::string_view text, std::vector<ReplayCommand>* commands,
-                 ReplayError* error);
+bool ParseScript(std::string_view text, std::vector<ReplayCommand>* commands, ReplayError* error);
 
 } // namespace kesta

@@ -9,9 +9,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <new>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +70,7 @@ bool ParseSize(std::string_view text, int* width, int* height)
 {
     const std::size_t x = text.find('x');
     return x != std::string_view::npos && ParseSide(text.substr(0, x), width) &&
-           ParseSide(text.substr(x + 1), height);
+        ParseSide(text.substr(x + 1), height);
 }
 
 // Returns -1 to go on, or the exit status.
@@ -158,8 +158,7 @@ int ReadScript(const std::string& path, ScriptReader* reader)
     return bad.tooLong ? 1 : 2;
 }
 
-bool WriteOutput(const std::string& path, int width, int height,
-                 const std::vector<std::uint32_t>& pixels)
+bool WriteOutput(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels)
 {
     std::string reason;
     if (WriteImageFile(path, width, height, pixels, &reason))
@@ -181,8 +180,7 @@ int Finish(const Options& options, const ReplayRunner& runner)
         !WriteOutput(options.bufferFile, options.width, options.height, buffer))
         status = 1;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "kesta-replay: cannot write standard output: %s\n",
-                     std::strerror(errno));
+        std::fprintf(stderr, "kesta-replay: cannot write standard output: %s\n", std::strerror(errno));
         status = 1;
     }
     return status;
@@ -214,8 +212,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr,
                              "kesta-replay: line %llu: no memory for the %dx%d back buffer (%lld MB); "
                              "no image written\n",
-                             static_cast<unsigned long long>(command.line), failures.width,
-                             failures.height,
+                             static_cast<unsigned long long>(command.line), failures.width, failures.height,
                              static_cast<long long>(failures.width) * failures.height * 4 / (1024 * 1024));
                 return 1;
             }
@@ -230,4 +227,3 @@ int main(int argc, char** argv)
         return 1;
     }
 }
-
