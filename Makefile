@@ -1,8 +1,8 @@
 # Two commands do everything on a fresh Debian machine:
 #   make run    install what is missing, build, start Kesta
-#   make test   install what is missing, build, run every test (a bounded fuzz run, then the
-#               plain and the sanitizer builds' suites)
-.PHONY: run test deps build build-asan build-fuzz web test-plain test-asan fuzz-smoke bench demo package clean
+#   make test   install what is missing, build, run every test (the format and static checks, a
+#               bounded fuzz run, then the plain and the sanitizer builds' suites)
+.PHONY: run test deps build build-asan build-fuzz web lint test-plain test-asan fuzz-smoke bench demo package clean
 
 deps:
 	@bash scripts/deps.sh
@@ -51,8 +51,12 @@ test-asan: build-asan
 fuzz-smoke: build-fuzz
 	bash fuzz/smoke.sh
 
-# The bounded fuzz run goes first, so that the test runner's summary closes the output.
-test: fuzz-smoke test-plain test-asan
+# The format and the static checks of the code (.clang-format, .clang-tidy) on the plain build.
+lint: build
+	bash scripts/lint.sh build
+
+# The checks and the bounded fuzz run go first, so that the test runner's summary closes the output.
+test: lint fuzz-smoke test-plain test-asan
 
 # Speed of fills, block copies, repaints, drags and presents beside memset, memcpy and pixman,
 # with a summary of each ratio against its goal; BM_PresentSDL starts an Xvfb when there is no display.

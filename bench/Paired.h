@@ -57,7 +57,7 @@ inline void RunPaired(benchmark::State& state, const std::function<void()>& work
     }
 }
 
-inline void RunPaired(benchmark::State& state, const char* counter, std::function<void()> work,
+inline void RunPaired(benchmark::State& state, const char* counter, const std::function<void()>& work,
                       std::function<void()> reference)
 {
     RunPaired(state, work, {PairedReference {counter, std::move(reference)}});

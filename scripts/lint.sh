@@ -9,7 +9,7 @@ mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 echo "lint: clang-format on ${#sources[@]} files"
 clang-format --dry-run --Werror "${sources[@]}"
 # Only what the build compiles has flags to check with; headers come in through them.
-mapfile -t compiled < <(git ls-files '*.cpp' | grep -v -E '^(fuzz/Fuzz|platform/web/)')
+mapfile -t compiled < <(git ls-files '*.cpp' | grep -v -E '^(fuzz/Fuzz|platform/web/|app/web_main)')
 echo "lint: clang-tidy on ${#compiled[@]} files"
 jobs=$(nproc)
 log=$(mktemp)

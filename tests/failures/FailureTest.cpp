@@ -48,7 +48,7 @@ constexpr bool kSanitized = false;
 
 std::string Folder(const std::string& name)
 {
-    const std::string dir = std::string(KESTA_E2E_OUT) + "/" + name;
+    std::string dir = std::string(KESTA_E2E_OUT) + "/" + name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -57,7 +57,7 @@ std::string Field(const std::string& name) { return Trim(RunProgram({"dpkg-deb",
 const fs::path& Root()
 {
     static const fs::path root = [] {
-        const fs::path dir = fs::path(KESTA_DEB_DIR) / ("root-" + std::to_string(::getpid()));
+        fs::path dir = fs::path(KESTA_DEB_DIR) / ("root-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         const RunResult r = RunProgram({"dpkg", "-x", Deb(), dir.string()});
         EXPECT_EQ(r.status, 0) << r.err;

@@ -43,6 +43,7 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std
         if (!workDir.empty() && chdir(workDir.c_str()) != 0)
             _exit(126);
         std::vector<char*> args;
+        args.reserve(argv.size() + 1);
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
