@@ -24,9 +24,9 @@
 #include "fuzz/ShellInput.h"
 #ifdef KESTA_FUZZ_SHELL
 #include "fuzz/ShellHarness.h"
+#endif
 
 using namespace kesta;
-#endif
 
 namespace {
 
