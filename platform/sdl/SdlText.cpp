@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Blend.h"
 #include "platform/BlockFont.h"
 #include "platform/sdl/SdlBackend.h"
 
@@ -25,18 +26,6 @@ const char* FamilyFor(const char* face)
 }
 
 constexpr int kDpi = 96;
-
-std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned alpha)
-{
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        unsigned u = (under >> shift) & 0xFF;
-        unsigned o = (over >> shift) & 0xFF;
-        unsigned c = (o * alpha + u * (255 - alpha) + 127) / 255;
-        out |= static_cast<std::uint32_t>(c) << shift;
-    }
-    return out;
-}
 
 } // namespace
 

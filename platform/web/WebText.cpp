@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/Blend.h"
 #include "platform/web/WebBackend.h"
 
 extern "C" {
@@ -21,18 +22,6 @@ namespace {
 constexpr int kDpi = 96;
 // Glyphs may reach a little left of the pen's start and right of the advance (overhangs).
 constexpr int kOverhang = 3;
-
-std::uint32_t Blend(std::uint32_t under, std::uint32_t over, unsigned alpha)
-{
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        unsigned u = (under >> shift) & 0xFF;
-        unsigned o = (over >> shift) & 0xFF;
-        unsigned c = (o * alpha + u * (255 - alpha) + 127) / 255;
-        out |= static_cast<std::uint32_t>(c) << shift;
-    }
-    return out;
-}
 
 } // namespace
 
