@@ -5,6 +5,7 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import zlib from 'node:zlib';
 import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 
@@ -604,14 +605,34 @@ describe("the browser's own keys", () => {
   });
 });
 
-// Figures for the record, never a pass or fail: the page's size, the time from navigation to
-// the first frame, and what one step of a title-bar drag costs inside the page (from the move
-// event's arrival to the end of the present that follows it).
+// Figures for the record: the page's size, gzipped as the test's server sends it, the time from
+// navigation to the first frame (here, and on the slow link), and what one step of a title-bar
+// drag costs inside the page (from the move event's arrival to the end of the present that
+// follows it). Times are never a pass or fail; what is asserted is that the page fetched each
+// of its files once, compressed, and nothing else.
 describe('figures', () => {
   test('size, first frame, drag step', async () => {
     const wasm = fs.statSync(path.join(webDir, 'kesta.wasm')).size;
     const js = fs.statSync(path.join(webDir, 'kesta.js')).size;
     const firstFrame = await kesta.page.evaluate(() => window.kesta.module.kestaStats.firstFrame);
+    server.sent.clear();
+    const slow = new Kesta(browser, server);
+    let slowFirstFrame;
+    try {
+      await slow.open({ prepare: throttle, waitUntil: 'commit' });
+      await slow.started();
+      slowFirstFrame = await slow.page.evaluate(() => window.kesta.firstFrame);
+    } finally {
+      await slow.close();
+    }
+    const files = ['index.html', 'kesta.js', 'kesta.wasm', 'DejaVuSans.ttf', 'DejaVuSans-Bold.ttf'];
+    assert.deepEqual([...server.sent.keys()].sort(), [...files].sort(), 'the files the page fetched');
+    const sent = Object.fromEntries(files.map((f) => [f, server.sent.get(f)]));
+    for (const f of files) {
+      const gz = zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
+      assert.equal(sent[f], gz, `${f} was sent once, gzipped`);
+    }
+    const transfer = files.reduce((sum, f) => sum + sent[f], 0);
     await kesta.newWindow(0);
     await kesta.press(kPlace[0] + 50, kPlace[0] + 10);
     await kesta.page.evaluate(() => {
@@ -647,7 +668,10 @@ describe('figures', () => {
     steps.sort((a, b) => a - b);
     presents.sort((a, b) => a - b);
     const figures = {
-      wasmBytes: wasm, jsBytes: js, firstFrameMs: Math.round(firstFrame),
+      wasmBytes: wasm, jsBytes: js, transferGzipBytes: transfer, transferGzipByFile: sent,
+      firstFrameMs: Math.round(firstFrame),
+      slowLink: `${kSlowLink.downKbit} kbit/s down, ${kSlowLink.upKbit} kbit/s up, ${kSlowLink.latencyMs} ms latency, cache off`,
+      slowLinkFirstFrameMs: Math.round(slowFirstFrame),
       dragStepMedianMs: Number(steps[steps.length >> 1].toFixed(2)), dragStepMaxMs: Number(steps.at(-1).toFixed(2)),
       dragStepPresentMedianMs: Number(presents[presents.length >> 1].toFixed(2)),
       putWholeFrameMs: Number(putFrameMs.toFixed(2)),
