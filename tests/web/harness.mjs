@@ -45,7 +45,7 @@ export function windowProbes(x, y, title, client, w = 200, h = 150) {
   ];
 }
 
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.ttf': 'font/ttf' };
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.woff2': 'font/woff2' };
 
 // A setting of the web build, from its cache.
 function webSetting(name) {
@@ -80,7 +80,7 @@ function gzipOf(file) {
 
 // Serves build-web; the files named in `hidden` answer 404 (a page without its font, its wasm).
 // A request that accepts gzip gets the file gzipped (Content-Encoding: gzip). With `fullFonts`
-// set, the fonts come from the full files the build cut down. `sent` counts the body bytes sent
+// set, the fonts are the full TrueType files the build cut down. `sent` counts the body bytes sent
 // for each file name.
 export function startServer() {
   const hidden = new Set();
@@ -90,8 +90,9 @@ export function startServer() {
     let name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname).replace(/^\/+/, '');
     if (name === '') name = 'index.html';
     let file = path.join(webDir, path.normalize(name));
-    if (state.fullFonts && path.extname(name) === '.ttf' && !name.includes('/')) file = path.join(fullFontDir(), name);
-    const inside = file.startsWith(webDir + path.sep) || (state.fullFonts && path.dirname(file) === fullFontDir());
+    const fullFont = state.fullFonts && path.extname(name) === '.woff2' && !name.includes('/');
+    if (fullFont) file = path.join(fullFontDir(), `${path.basename(name, '.woff2')}.ttf`);
+    const inside = fullFont || file.startsWith(webDir + path.sep);
     if (hidden.has(name) || !inside || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404, { 'content-type': 'text/plain' });
       res.end('not found');

@@ -388,7 +388,7 @@ describe('the end', () => {
 
 describe('a page that cannot start', () => {
   for (const [file, says] of [
-    ['DejaVuSans.ttf', 'Kesta cannot start: the font DejaVuSans.ttf could not be loaded.'],
+    ['DejaVuSans.woff2', 'Kesta cannot start: the font DejaVuSans.woff2 could not be loaded.'],
     ['kesta.wasm', 'Kesta cannot start: the program stopped'],
   ]) {
     test(`without ${file} says why`, async () => {
@@ -426,9 +426,9 @@ describe('loading', () => {
     assert.ok(drawn.includes('Orbelin Version 1.2') && drawn.includes('&New window'), 'the list of drawn texts');
     const wanted = new Set([...drawn].filter((c) => c !== '\n').map((c) => c.codePointAt(0)));
     for (let c = 0x20; c <= 0x7e; c++) wanted.add(c);
-    for (const face of ['DejaVuSans.ttf', 'DejaVuSans-Bold.ttf']) {
+    for (const face of ['DejaVuSans.woff2', 'DejaVuSans-Bold.woff2']) {
       const cut = fs.statSync(path.join(webDir, face)).size;
-      const whole = fs.statSync(path.join(full, face)).size;
+      const whole = fs.statSync(path.join(full, `${path.basename(face, '.woff2')}.ttf`)).size;
       assert.ok(cut * 10 < whole, `${face}: ${cut} bytes served, the full file has ${whole}`);
       const mapped = fontCharacters(path.join(webDir, face));
       const missing = [...wanted].filter((c) => !mapped.has(c)).map((c) => `U+${c.toString(16).toUpperCase().padStart(4, '0')}`);
@@ -444,7 +444,7 @@ describe('loading', () => {
         await k.open();
         await k.started();
         shots.push(await aboutShot(k));
-        fontBytes.push((server.sent.get('DejaVuSans.ttf') || 0) + (server.sent.get('DejaVuSans-Bold.ttf') || 0));
+        fontBytes.push((server.sent.get('DejaVuSans.woff2') || 0) + (server.sent.get('DejaVuSans-Bold.woff2') || 0));
       } finally {
         server.state.fullFonts = false;
         await k.close();
@@ -625,7 +625,7 @@ describe('figures', () => {
     } finally {
       await slow.close();
     }
-    const files = ['index.html', 'kesta.js', 'kesta.wasm', 'DejaVuSans.ttf', 'DejaVuSans-Bold.ttf'];
+    const files = ['index.html', 'kesta.js', 'kesta.wasm', 'DejaVuSans.woff2', 'DejaVuSans-Bold.woff2'];
     assert.deepEqual([...server.sent.keys()].sort(), [...files].sort(), 'the files the page fetched');
     const sent = Object.fromEntries(files.map((f) => [f, server.sent.get(f)]));
     for (const f of files) {
