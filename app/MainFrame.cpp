@@ -80,13 +80,26 @@ void CMainFrame::OnNewWindow()
     m_pDesktop->HandleEvent(EV_PAINT);
 }
 
-// Ctrl is read when the key-down is handled, not when the key was pressed.
+namespace {
+
+// The key that closes the topmost window: F4 while Ctrl is down, Ctrl read when the key-down is
+// handled, not when the key was pressed.
+bool ClosesTopWindow(UINT nChar) { return nChar == VK_F4 && (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+} // namespace
+
+BOOL CMainFrame::TakesKey(const MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && ClosesTopWindow(static_cast<UINT>(pMsg->wParam)))
+        return TRUE;
+    return CFrameWnd::TakesKey(pMsg);
+}
+
 void CMainFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     (void)nRepCnt;
     (void)nFlags;
-    const SHORT ctrl = ::GetAsyncKeyState(VK_CONTROL);
-    if (nChar == VK_F4 && (ctrl & 0x8000) != 0 && m_pDesktop != nullptr) {
+    if (ClosesTopWindow(nChar) && m_pDesktop != nullptr) {
         m_pDesktop->HandleEvent(EV_CLOSE);
         m_pDesktop->HandleEvent(EV_PAINT);
     }

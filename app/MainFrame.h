@@ -26,6 +26,9 @@ public:
     void ForwardEvent(int event, int x, int y);
 
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // Ctrl+F4 (closing the topmost window) besides the accelerator table's keys, whether or not
+    // there is a window to close.
+    BOOL TakesKey(const MSG* pMsg) override;
 
     // For tests: the desktop, null until the first "&New window".
     const CDesktop* Desktop() const { return m_pDesktop; }

@@ -190,11 +190,19 @@ void CDialog::OnOK() { EndDialog(IDOK); }
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
+BOOL CDialog::TakesKey(const MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN || !afx::IsWindow(m_hWnd))
+        return FALSE;
+    return pMsg->wParam == static_cast<WPARAM>(VK_RETURN) || pMsg->wParam == static_cast<WPARAM>(VK_ESCAPE) ||
+        pMsg->wParam == static_cast<WPARAM>(VK_TAB);
+}
+
 BOOL CDialog::PreTranslateMessage(MSG* pMsg)
 {
     // The dialog's own keys: Enter chooses the default button, Esc cancels, Tab moves among
     // the controls that take the focus.
-    if (pMsg->message != WM_KEYDOWN || !afx::IsWindow(m_hWnd))
+    if (!TakesKey(pMsg))
         return FALSE;
     switch (pMsg->wParam) {
     case VK_RETURN: {

@@ -16,6 +16,7 @@ public:
     virtual INT_PTR DoModal();
     void EndDialog(int nResult);
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL TakesKey(const MSG* pMsg) override; // Enter, Esc and Tab
 
 protected:
     virtual BOOL OnInitDialog();

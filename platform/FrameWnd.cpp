@@ -52,6 +52,11 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     return app != nullptr && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+BOOL CFrameWnd::TakesKey(const MSG* pMsg)
+{
+    return m_hAccelTable != nullptr && FindAccelerator(m_hAccelTable, pMsg) != nullptr;
+}
+
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN)
@@ -101,11 +106,11 @@ void CFrameWnd::OnSetFocus(CWnd* pOldWnd)
         }
 }
 
-int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, const MSG* pMsg)
+const ACCEL* FindAccelerator(HACCEL hAccTable, const MSG* pMsg)
 {
     if (hAccTable == nullptr || pMsg == nullptr ||
         (pMsg->message != WM_KEYDOWN && pMsg->message != WM_SYSKEYDOWN))
-        return 0;
+        return nullptr;
     const bool shift = (pMsg->keyState & kesta::MOD_SHIFT) != 0;
     const bool ctrl = (pMsg->keyState & kesta::MOD_CTRL) != 0;
     const bool alt = (pMsg->keyState & kesta::MOD_ALT) != 0;
@@ -116,8 +121,16 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, const MSG* pMsg)
         if (((a.fVirt & FSHIFT) != 0) != shift || ((a.fVirt & FCONTROL) != 0) != ctrl ||
             ((a.fVirt & FALT) != 0) != alt)
             continue;
-        afx::Send(hWnd, WM_COMMAND, a.cmd, 0);
-        return 1;
+        return &a;
     }
-    return 0;
+    return nullptr;
+}
+
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, const MSG* pMsg)
+{
+    const ACCEL* a = FindAccelerator(hAccTable, pMsg);
+    if (a == nullptr)
+        return 0;
+    afx::Send(hWnd, WM_COMMAND, a->cmd, 0);
+    return 1;
 }

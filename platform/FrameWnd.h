@@ -24,6 +24,7 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL TakesKey(const MSG* pMsg) override; // the keys of its accelerator table
     virtual void RecalcLayout();
 
     HACCEL m_hAccelTable = nullptr;
@@ -45,3 +46,6 @@ private:
 // Matches a key message against the table; on a match sends WM_COMMAND with the entry's
 // command to hWnd and returns nonzero.
 int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, const MSG* pMsg);
+struct ACCEL;
+// The entry of the table that a key message matches, or null.
+const ACCEL* FindAccelerator(HACCEL hAccTable, const MSG* pMsg);

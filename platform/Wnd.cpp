@@ -132,6 +132,12 @@ BOOL CWnd::PreTranslateMessage(MSG* pMsg)
     return FALSE;
 }
 
+BOOL CWnd::TakesKey(const MSG* pMsg)
+{
+    (void)pMsg;
+    return FALSE;
+}
+
 BOOL CWnd::ShowWindow(int nCmdShow)
 {
     if (!afx::IsWindow(m_hWnd))

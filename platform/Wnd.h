@@ -28,6 +28,11 @@ public:
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Whether this window acts on the key message (WM_KEYDOWN or WM_SYSKEYDOWN) were it handled
+    // now, in PreTranslateMessage or in its handler, changing nothing. A window that acts on keys
+    // of its own answers with the same test its handler makes; the browser leaves every key
+    // that no window takes to itself (F5, F11, Ctrl+W, ...).
+    virtual BOOL TakesKey(const MSG* pMsg);
 
     BOOL ShowWindow(int nCmdShow);
     void UpdateWindow();

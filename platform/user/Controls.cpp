@@ -128,6 +128,14 @@ static void SetPressed(HWND h, bool pressed)
     Invalidate(h, nullptr, false);
 }
 
+bool ButtonTakesKey(HWND h, UINT message, WPARAM key)
+{
+    if (!h->control || !h->control->isButton || key != static_cast<WPARAM>(VK_SPACE))
+        return false;
+    // Space pushes the button in, and its release (after a push) clicks it.
+    return message == WM_KEYDOWN || (message == WM_KEYUP && h->control->spaceDown);
+}
+
 LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!h->control) // still being created
@@ -170,13 +178,13 @@ LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_KEYDOWN:
-        if (wParam == static_cast<WPARAM>(VK_SPACE)) {
+        if (ButtonTakesKey(h, message, wParam)) {
             c.spaceDown = true;
             SetPressed(h, true);
         }
         return 0;
     case WM_KEYUP:
-        if (wParam == static_cast<WPARAM>(VK_SPACE) && c.spaceDown) {
+        if (ButtonTakesKey(h, message, wParam)) {
             c.spaceDown = false;
             SetPressed(h, false);
             Click(h);

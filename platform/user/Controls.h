@@ -20,6 +20,8 @@ struct ControlState {
 
 LRESULT StaticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ButtonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+// Whether a push button acts on the key message (Space); false for any other window.
+bool ButtonTakesKey(HWND h, UINT message, WPARAM key);
 void DrawIcon(HWND top, const IconResource* icon, int size, CPoint at, const CRect& clip);
 
 } // namespace afx

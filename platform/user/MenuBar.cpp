@@ -167,50 +167,70 @@ void MenuBarPointerLeft(HWND top)
         SetHot(top, -1);
 }
 
-bool MenuBarKey(HWND top, const BackendEvent& ev)
+bool MenuBarKey(HWND top, const BackendEvent& ev, bool act)
 {
     MenuBarState& m = *top->menuBar;
     if (ev.type != BackendEventType::KeyDown)
-        return true; // releases belong to the menu as well while it has the keyboard
+        return act; // releases belong to the menu as well while it has the keyboard
     const int n = static_cast<int>(m.items.size());
     switch (ev.key) {
-    case VK_LEFT: SetHot(top, n ? (m.hot - 1 + n) % n : -1); return true;
-    case VK_RIGHT: SetHot(top, n ? (m.hot + 1) % n : -1); return true;
-    case VK_RETURN: Choose(top, m.hot); return true;
+    case VK_LEFT:
+        if (act)
+            SetHot(top, n ? (m.hot - 1 + n) % n : -1);
+        return true;
+    case VK_RIGHT:
+        if (act)
+            SetHot(top, n ? (m.hot + 1) % n : -1);
+        return true;
+    case VK_RETURN:
+        if (act)
+            Choose(top, m.hot);
+        return true;
     case VK_ESCAPE:
     case VK_MENU:
     case VK_F10:
-        g_menu.altAlone = false;
-        MenuBarCancel(top);
+        if (act) {
+            g_menu.altAlone = false;
+            MenuBarCancel(top);
+        }
         return true;
-    default:
-        if (const int i = FindMnemonic(top, ev.key); i >= 0)
+    default: {
+        const int i = FindMnemonic(top, ev.key);
+        if (act && i >= 0)
             Choose(top, i);
-        return true;
+        // Any other key is swallowed while the bar has the keyboard, with nothing done.
+        return act || i >= 0;
+    }
     }
 }
 
-bool MenuBarSysKey(HWND top, UINT message, WPARAM key)
+bool MenuBarSysKey(HWND top, UINT message, WPARAM key, bool act)
 {
     if (!top || !top->menuBar || !IsEnabled(top))
         return false;
     MenuBarState& m = *top->menuBar;
     if (message == WM_SYSKEYDOWN) {
         if (key == static_cast<WPARAM>(VK_F10)) {
-            m.keyboard = true;
-            SetHot(top, 0);
+            if (act) {
+                m.keyboard = true;
+                SetHot(top, 0);
+            }
             return true;
         }
         if (const int i = FindMnemonic(top, static_cast<int>(key)); i >= 0) {
-            Choose(top, i);
+            if (act)
+                Choose(top, i);
             return true;
         }
-        return false;
+        // Alt itself: released alone, it puts the bar under the keyboard.
+        return !act && key == static_cast<WPARAM>(VK_MENU);
     }
     if (message == WM_SYSKEYUP && key == static_cast<WPARAM>(VK_MENU) && g_menu.altAlone) {
-        g_menu.altAlone = false;
-        m.keyboard = true;
-        SetHot(top, 0);
+        if (act) {
+            g_menu.altAlone = false;
+            m.keyboard = true;
+            SetHot(top, 0);
+        }
         return true;
     }
     return false;

@@ -25,8 +25,10 @@ void MenuBarLayout(HWND top);
 void MenuBarPaint(HWND top);
 int MenuBarHit(HWND top, CPoint windowPoint);
 bool MenuBarMouse(HWND top, const kesta::BackendEvent& ev, CPoint windowPoint);
-bool MenuBarKey(HWND top, const kesta::BackendEvent& ev); // true: the menu took the key
-bool MenuBarSysKey(HWND top, UINT message, WPARAM key);
+// The keyboard on the bar: true when the bar takes the key. With `act` false nothing changes:
+// the answer says whether the bar would act on the key now (the browser's keys go by it).
+bool MenuBarKey(HWND top, const kesta::BackendEvent& ev, bool act = true);
+bool MenuBarSysKey(HWND top, UINT message, WPARAM key, bool act = true);
 void MenuBarCancel(HWND top);
 void MenuBarPointerLeft(HWND top); // the pointer left the window: no item stays lit under it
 

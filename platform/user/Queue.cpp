@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "platform/user/Controls.h"
 #include "platform/user/Draw.h"
 #include "platform/user/Focus.h"
 #include "platform/user/Frame.h"
@@ -169,20 +170,22 @@ static bool TranslateMouse(HWND top, const BackendEvent& ev, MSG* out)
     return MouseToClient(top, ev, out);
 }
 
-static bool TranslateKey(HWND eventTop, const BackendEvent& ev, MSG* out)
+// The window a key goes to: the focus window, whichever backend window reported the key; null
+// when nothing would take it.
+static HWND KeyTarget(HWND eventTop)
 {
-    // The keyboard goes to the focus window, whichever backend window reported the key.
     const HWND focus = Focus();
     const HWND active = Active();
     HWND target = IsWindow(focus) ? focus : (IsWindow(active) ? active : eventTop);
     if (!IsWindow(target) || !IsEnabled(target))
-        return false;
-    const HWND top = TopLevelOf(target);
+        return nullptr;
+    return target;
+}
+
+// The key message of a key event for its target.
+static MSG KeyMessage(HWND target, const BackendEvent& ev)
+{
     const bool down = ev.type == BackendEventType::KeyDown;
-    if (down && !(ev.key == VK_MENU && ev.repeat))
-        SetAltAlone(ev.key == VK_MENU);
-    if (top->menuBar && top->menuBar->keyboard && MenuBarKey(top, ev))
-        return false;
     const bool alt = (ev.mods & kesta::MOD_ALT) != 0 && (ev.mods & kesta::MOD_CTRL) == 0;
     const bool sys = alt || ev.key == VK_MENU || ev.key == VK_F10;
     UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
@@ -193,8 +196,48 @@ static bool TranslateKey(HWND eventTop, const BackendEvent& ev, MSG* out)
         flags |= 1u << 30; // the key was down before
     if (!down)
         flags |= 1u << 31;
-    *out = MSG {target, message, static_cast<WPARAM>(ev.key), static_cast<LPARAM>(flags), ev.mods};
+    return MSG {target, message, static_cast<WPARAM>(ev.key), static_cast<LPARAM>(flags), ev.mods};
+}
+
+static bool TranslateKey(HWND eventTop, const BackendEvent& ev, MSG* out)
+{
+    const HWND target = KeyTarget(eventTop);
+    if (!target)
+        return false;
+    const HWND top = TopLevelOf(target);
+    const bool down = ev.type == BackendEventType::KeyDown;
+    if (down && !(ev.key == VK_MENU && ev.repeat))
+        SetAltAlone(ev.key == VK_MENU);
+    if (top->menuBar && top->menuBar->keyboard && MenuBarKey(top, ev))
+        return false;
+    *out = KeyMessage(target, ev);
     return true;
+}
+
+KeyClaim ClaimKey(const BackendEvent& ev, MSG* out)
+{
+    const HWND target = KeyTarget(FromBackendId(ev.window));
+    if (!target)
+        return KeyClaim::Left;
+    const HWND top = TopLevelOf(target);
+    if (top->menuBar && top->menuBar->keyboard)
+        return MenuBarKey(top, ev, false) ? KeyClaim::Taken : KeyClaim::Left;
+    *out = KeyMessage(target, ev);
+    switch (out->message) {
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        // What the default handling does with a system key: Alt+F4 closes, the rest is the bar's.
+        if (out->message == WM_SYSKEYDOWN && ev.key == VK_F4)
+            return KeyClaim::Taken;
+        if (MenuBarSysKey(top, out->message, out->wParam, false))
+            return KeyClaim::Taken;
+        break;
+    default:
+        if (ButtonTakesKey(target, out->message, out->wParam))
+            return KeyClaim::Taken;
+        break;
+    }
+    return KeyClaim::AskWindows;
 }
 
 static bool Translate(const BackendEvent& ev, MSG* out)

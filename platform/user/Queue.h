@@ -16,4 +16,11 @@ void SetMainWindow(HWND h); // the window a session's end closes; null: none
 void QueueForget(HWND h);   // h is gone: its posted messages and main-window role
 bool GetMessage(MSG* msg);  // false when no input can ever come again
 
+// Whether the window system would act on a key event were it taken now, changing nothing: the
+// menu bar under the keyboard, the system keys (F10, Alt and the menu's mnemonics, Alt+F4) and
+// a focused control's own keys are its; AskWindows leaves it to the windows from out->hwnd up,
+// out holding the key message they would get.
+enum class KeyClaim { Taken, Left, AskWindows };
+KeyClaim ClaimKey(const kesta::BackendEvent& ev, MSG* out);
+
 } // namespace afx

@@ -71,7 +71,7 @@ public:
     void OnMouseButton(bool down, const EmscriptenMouseEvent& e);
     void OnMouseMove(const EmscriptenMouseEvent& e);
     void OnPointerLeftPage();
-    // True when the key is the program's: the browser then does nothing else with it.
+    // True when the program acts on the key: the browser then does nothing else with it.
     bool OnKey(bool down, const EmscriptenKeyboardEvent& e);
     void OnFocus(bool gained);
     void OnViewportResize(int width, int height);
@@ -121,7 +121,8 @@ private:
     int m_hover = 0;        // the window the pointer is over (no button held)
     int m_focus = 0;        // the window the keys go to
     bool m_pageFocused = true;
-    std::set<std::string> m_keysDown; // KeyboardEvent.code of each key held
+    std::set<std::string> m_keysDown;  // KeyboardEvent.code of each key held
+    std::set<std::string> m_keysTaken; // those of them whose press the program kept
     // The last press, for the click count of the next one.
     int m_lastButton = 0;
     int m_lastClicks = 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/KeyClaim.h"
 #include "platform/web/WebBackend.h"
 
 namespace kesta {
@@ -221,13 +222,23 @@ bool WebBackend::OnKey(bool down, const EmscriptenKeyboardEvent& e)
     ev.key = key;
     ev.repeat = down && e.repeat;
     ev.mods = ModsOf(e.shiftKey, e.ctrlKey, e.altKey);
+    // The program keeps, from the browser, exactly the keys it acts on, as the state the key
+    // finds says (asked before the key is queued: the events before it have all been handled);
+    // a release goes where its press went. Every other key is the browser's: F5 reloads, F11
+    // goes full screen, Ctrl+W closes the tab.
+    bool taken = false;
+    if (down) {
+        taken = ev.window && ProgramTakesKey(ev);
+        if (taken)
+            m_keysTaken.insert(e.code);
+        else
+            m_keysTaken.erase(e.code);
+    } else {
+        taken = m_keysTaken.erase(e.code) > 0 || (ev.window && ProgramTakesKey(ev));
+    }
     if (ev.window)
         Push(ev);
-    // The browser keeps the keys it would otherwise act on itself (F10 and Alt open its menus,
-    // F5 reloads, arrows scroll, Ctrl+F4 closes the tab) unless only Ctrl makes the key a
-    // shortcut of the browser's (Ctrl+R, Ctrl+C, ...), which stay with it.
-    const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
-    return !letterOrDigit || e.altKey;
+    return taken;
 }
 
 void WebBackend::OnFocus(bool gained)
@@ -238,6 +249,7 @@ void WebBackend::OnFocus(bool gained)
     if (!gained) {
         // Whatever is held now is released somewhere else: the page hears nothing of it.
         m_keysDown.clear();
+        m_keysTaken.clear();
         m_buttons = 0;
         m_capture = 0;
     }

@@ -112,7 +112,11 @@ mergeInto(LibraryManager.library, {
     stats.lastPresentCost = cost;
     stats.presentCost += cost;
     stats.lastPresent = performance.now();
-    if (stats.firstFrame < 0) stats.firstFrame = stats.lastPresent;
+    if (stats.firstFrame < 0) {
+      stats.firstFrame = stats.lastPresent;
+      // The page's loading state ends with the first frame.
+      if (Module['kestaFirstFrame']) Module['kestaFirstFrame'](stats.firstFrame);
+    }
   },
 
   // Fonts: the face loaded by the page at a pixel size. Writes the line height and the ascent

@@ -3,11 +3,12 @@
 // kesta-replay's picture of the same input.
 
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
 
@@ -44,28 +45,75 @@ export function windowProbes(x, y, title, client, w = 200, h = 150) {
   ];
 }
 
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.ttf': 'font/ttf' };
+const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.woff2': 'font/woff2' };
+
+// A setting of the web build, from its cache.
+function webSetting(name) {
+  const cache = fs.readFileSync(path.join(webDir, 'CMakeCache.txt'), 'utf8');
+  const m = new RegExp(`^${name}:[A-Z]+=(.*)$`, 'm').exec(cache);
+  if (!m) throw new Error(`no ${name} in ${webDir}/CMakeCache.txt`);
+  return m[1].trim();
+}
+
+// Where the web build took its fonts from: the full files, which the page's cut-down ones must
+// draw exactly like.
+export const fullFontDir = () => webSetting('KESTA_FONT_DIR');
+
+// The characters a font file maps to glyphs (its cmap, read by fontTools' ttx beside the
+// subsetter the build used).
+export function fontCharacters(file) {
+  const ttx = path.join(path.dirname(webSetting('KESTA_PYFTSUBSET')), 'ttx');
+  const xml = execFileSync(ttx, ['-q', '-t', 'cmap', '-o', '-', file], { encoding: 'utf8', maxBuffer: 64 << 20 });
+  return new Set([...xml.matchAll(/<map code="0x([0-9a-f]+)"/g)].map((m) => parseInt(m[1], 16)));
+}
+
+// Each file once compressed, as a web server that compresses would send it.
+const gzipped = new Map();
+function gzipOf(file) {
+  const stat = fs.statSync(file);
+  const known = gzipped.get(file);
+  if (known && known.mtimeMs === stat.mtimeMs && known.size === stat.size) return known.data;
+  const data = zlib.gzipSync(fs.readFileSync(file), { level: 9 });
+  gzipped.set(file, { mtimeMs: stat.mtimeMs, size: stat.size, data });
+  return data;
+}
 
 // Serves build-web; the files named in `hidden` answer 404 (a page without its font, its wasm).
+// A request that accepts gzip gets the file gzipped (Content-Encoding: gzip). With `fullFonts`
+// set, the fonts are the full TrueType files the build cut down. `sent` counts the body bytes sent
+// for each file name.
 export function startServer() {
   const hidden = new Set();
+  const sent = new Map();
+  const state = { fullFonts: false };
   const server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname).replace(/^\/+/, '');
     if (name === '') name = 'index.html';
-    const file = path.join(webDir, path.normalize(name));
-    if (hidden.has(name) || !file.startsWith(webDir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    let file = path.join(webDir, path.normalize(name));
+    const fullFont = state.fullFonts && path.extname(name) === '.woff2' && !name.includes('/');
+    if (fullFont) file = path.join(fullFontDir(), `${path.basename(name, '.woff2')}.ttf`);
+    const inside = fullFont || file.startsWith(webDir + path.sep);
+    if (hidden.has(name) || !inside || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404, { 'content-type': 'text/plain' });
       res.end('not found');
       return;
     }
-    res.writeHead(200, { 'content-type': kTypes[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
+    const headers = { 'content-type': kTypes[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-store' };
+    const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '');
+    const body = gzip ? gzipOf(file) : fs.readFileSync(file);
+    if (gzip) headers['content-encoding'] = 'gzip';
+    headers['content-length'] = String(body.length);
+    sent.set(name, (sent.get(name) || 0) + body.length);
+    res.writeHead(200, headers);
+    res.end(body);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(0, '127.0.0.1', () => resolve({
       url: `http://127.0.0.1:${server.address().port}/`,
       hidden,
+      sent,
+      state,
       close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
     }));
   });
@@ -81,12 +129,59 @@ function findChromium() {
   throw new Error('chromium is not installed (scripts/deps.sh installs it)');
 }
 
-export async function startBrowser() {
+// The slow link of the load figures: 1.6 Mbit/s down, 750 kbit/s up, 150 ms of latency (the
+// throttled mobile link of Lighthouse), through Chromium's own network emulation.
+export const kSlowLink = { latencyMs: 150, downKbit: 1600, upKbit: 750 };
+
+// Puts the page on the slow link, with the browser's cache off, before it loads anything.
+export async function throttle(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: kSlowLink.latencyMs,
+    downloadThroughput: (kSlowLink.downKbit * 1000) / 8, uploadThroughput: (kSlowLink.upKbit * 1000) / 8,
+  });
+}
+
+// A headless Chromium; or, given an X display, one with its window at the top-left corner of it,
+// which takes real key presses (xdotool's) through the browser's own shortcuts.
+export async function startBrowser(display = null) {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  if (display) args.push('--window-position=0,0', '--window-size=1024,768');
   // Playwright gives the browser a new profile directory of its own and removes it at close.
-  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+  return chromium.launch({ executablePath: findChromium(), headless: !display, args,
+    env: display ? { ...process.env, DISPLAY: display } : process.env });
+}
+
+// An Xvfb of our own on a display number it picks itself; stop() ends that process only.
+export function startXvfb() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    let number = '';
+    let errors = '';
+    server.stderr.on('data', (d) => { errors += d; });
+    server.once('error', reject);
+    server.once('exit', (code) => reject(new Error(`Xvfb ended (${code}) before it had a display: ${errors}`)));
+    server.stdio[3].on('data', (d) => {
+      number += d;
+      if (!number.includes('\n')) return;
+      const display = `:${number.trim()}`;
+      resolve({
+        display,
+        xdotool: (...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } }),
+        stop: () => new Promise((done) => {
+          if (server.exitCode !== null) return done();
+          server.removeAllListeners('exit');
+          server.once('exit', () => done());
+          server.kill('SIGTERM');
+        }),
+      });
+    });
+  });
 }
 
 // A screenshot of the page, read pixel by pixel.
@@ -116,12 +211,15 @@ export class Kesta {
     this.errors = [];
   }
 
-  async open() {
+  // Opens the page at `url` (the server's by default), after `prepare(page)` when one is given
+  // (a throttled link, say); `waitUntil` as Playwright's goto has it.
+  async open({ prepare = null, url = null, waitUntil = 'load' } = {}) {
     this.context = await this.browser.newContext({ viewport: { width: this.width, height: this.height }, deviceScaleFactor: 1 });
     this.page = await this.context.newPage();
     this.page.on('pageerror', (e) => this.errors.push(String(e)));
     this.page.on('console', (m) => { if (m.type() === 'error') this.errors.push(m.text()); });
-    await this.page.goto(this.server.url);
+    if (prepare) await prepare(this.page);
+    await this.page.goto(url || this.server.url, { waitUntil });
     return this;
   }
 

@@ -5,12 +5,16 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import zlib from 'node:zlib';
 import path from 'node:path';
 import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 
+import { pathToFileURL } from 'node:url';
+
 import {
   Kesta, kActiveTitle, kBlack, kClient, kInactiveTitle, kMenuBarFace, kMenuBarHeight, kNavy, kPlace,
-  kWhite, desktopDifferences, outDir, replay, startBrowser, startServer, webDir, windowProbes,
+  kSlowLink, kWhite, desktopDifferences, fontCharacters, fullFontDir, outDir, replay, startBrowser, startServer, startXvfb,
+  throttle, webDir, windowProbes,
 } from './harness.mjs';
 
 let server;
@@ -384,7 +388,7 @@ describe('the end', () => {
 
 describe('a page that cannot start', () => {
   for (const [file, says] of [
-    ['DejaVuSans.ttf', 'Kesta cannot start: the font DejaVuSans.ttf could not be loaded.'],
+    ['DejaVuSans.woff2', 'Kesta cannot start: the font DejaVuSans.woff2 could not be loaded.'],
     ['kesta.wasm', 'Kesta cannot start: the program stopped'],
   ]) {
     test(`without ${file} says why`, async () => {
@@ -404,14 +408,231 @@ describe('a page that cannot start', () => {
   }
 });
 
-// Figures for the record, never a pass or fail: the page's size, the time from navigation to
-// the first frame, and what one step of a title-bar drag costs inside the page (from the move
-// event's arrival to the end of the present that follows it).
+describe('loading', () => {
+  // The screen with the About box open over the frame: the menu bar's texts (regular), the box's
+  // caption (bold) and its texts (regular).
+  async function aboutShot(k) {
+    const before = await k.shot();
+    await k.key('Alt+a');
+    return k.waitScreen((s) => s.at(640, 512).join() !== before.at(640, 512).join(), 'about-open');
+  }
+
+  test('the cut-down fonts draw the menu bar and the About box as the full files do, both weights', async () => {
+    const full = fullFontDir();
+    // Every character the resources hold (the build's list of them) and printable ASCII has its
+    // glyph in both served files: a browser would draw a missing one from another font, which
+    // on a machine with DejaVu installed looks the same.
+    const drawn = fs.readFileSync(path.join(webDir, 'app', 'kesta-web-drawn-text.txt'), 'utf8');
+    assert.ok(drawn.includes('Orbelin Version 1.2') && drawn.includes('&New window'), 'the list of drawn texts');
+    const wanted = new Set([...drawn].filter((c) => c !== '\n').map((c) => c.codePointAt(0)));
+    for (let c = 0x20; c <= 0x7e; c++) wanted.add(c);
+    for (const face of ['DejaVuSans.woff2', 'DejaVuSans-Bold.woff2']) {
+      const cut = fs.statSync(path.join(webDir, face)).size;
+      const whole = fs.statSync(path.join(full, `${path.basename(face, '.woff2')}.ttf`)).size;
+      assert.ok(cut * 10 < whole, `${face}: ${cut} bytes served, the full file has ${whole}`);
+      const mapped = fontCharacters(path.join(webDir, face));
+      const missing = [...wanted].filter((c) => !mapped.has(c)).map((c) => `U+${c.toString(16).toUpperCase().padStart(4, '0')}`);
+      assert.deepEqual(missing, [], `${face} lacks glyphs`);
+    }
+    const shots = [];
+    const fontBytes = [];
+    for (const fullFonts of [false, true]) {
+      server.state.fullFonts = fullFonts;
+      server.sent.clear();
+      const k = new Kesta(browser, server);
+      try {
+        await k.open();
+        await k.started();
+        shots.push(await aboutShot(k));
+        fontBytes.push((server.sent.get('DejaVuSans.woff2') || 0) + (server.sent.get('DejaVuSans-Bold.woff2') || 0));
+      } finally {
+        server.state.fullFonts = false;
+        await k.close();
+      }
+    }
+    const [cut, whole] = shots;
+    assert.ok(fontBytes[0] > 0 && fontBytes[0] * 10 < fontBytes[1], `font bytes sent: cut ${fontBytes[0]}, full ${fontBytes[1]}`);
+    // Text of both weights is there to compare: white caption text on navy (bold), black text
+    // on the box's face and on the menu bar (regular).
+    let caption = 0;
+    let body = 0;
+    let bar = 0;
+    for (let x = 431; x < 848; x++) {
+      for (let y = 458; y < 474; y++) if (cut.at(x, y)[2] > 200 && cut.at(x, y)[0] > 200) caption++;
+      for (let y = 480; y < 565; y++) if (cut.at(x, y)[0] < 96) body++;
+    }
+    for (let x = 0; x < 200; x++) for (let y = 2; y < 17; y++) if (cut.at(x, y)[0] < 96) bar++;
+    assert.ok(caption > 40 && body > 100 && bar > 40, `text pixels: caption ${caption}, box ${body}, menu bar ${bar}`);
+    let differ = 0;
+    let first = '';
+    for (let y = 0; y < cut.height; y++)
+      for (let x = 0; x < cut.width; x++)
+        if (cut.at(x, y).join() !== whole.at(x, y).join()) {
+          if (!differ) first = `(${x}, ${y}) cut ${cut.at(x, y)} full ${whole.at(x, y)}`;
+          differ++;
+        }
+    if (differ) {
+      await new Kesta(browser, server).save(cut, 'fonts-cut');
+      await new Kesta(browser, server).save(whole, 'fonts-full');
+    }
+    assert.equal(differ, 0, `${differ} pixels differ between the cut-down and the full fonts, first ${first}`);
+  });
+
+  test('on a slow link the page says it is loading until the first frame, and not after', async () => {
+    const k = new Kesta(browser, server);
+    try {
+      await k.open({ prepare: throttle, waitUntil: 'commit' });
+      // Seen in one look at the page: the loading state shown, with bytes fetched already, and
+      // no frame yet. A first frame before that fails at once.
+      const seen = await (await k.page.waitForFunction(() => {
+        const box = document.getElementById('kesta-loading');
+        if (!window.kesta || !box) return null;
+        if (window.kesta.firstFrame >= 0 || window.kesta.state === 'failed') return { early: true, state: window.kesta.state };
+        const shown = getComputedStyle(box).display !== 'none' && box.getBoundingClientRect().height > 0;
+        if (!shown || window.kesta.fetched <= 0) return null;
+        return { early: false, text: box.textContent.trim(), fetched: window.kesta.fetched };
+      }, null, { polling: 'raf', timeout: 20000 })).jsonValue();
+      assert.equal(seen.early, false, `the first frame came before the loading state was seen (${JSON.stringify(seen)})`);
+      assert.match(seen.text, /^Loading Kesta\.\.\. \d+ KB/);
+      await k.started();
+      const after = await k.page.evaluate(() => ({
+        shown: getComputedStyle(document.getElementById('kesta-loading')).display !== 'none',
+        message: document.getElementById('kesta-message').className,
+      }));
+      assert.deepEqual(after, { shown: false, message: '' });
+      await k.waitPage([[1, 1, kMenuBarFace], [640, 500, kWhite]], 'first-frame');
+    } finally {
+      await k.close();
+    }
+  });
+
+  test('opened as a file, the page says it must be served over HTTP and how', async () => {
+    const k = new Kesta(browser, server);
+    try {
+      await k.open({ url: pathToFileURL(path.join(webDir, 'index.html')).href });
+      await k.page.waitForFunction(() => window.kesta.state === 'failed', null, { timeout: 10000 });
+      const state = await k.state();
+      assert.equal(state.message, 'Kesta cannot start: the page must be served over HTTP, not opened as a file. ' +
+        'In the folder above build-web, run python3 -m http.server -d build-web 8000 and open http://127.0.0.1:8000/ instead.');
+      assert.ok(await k.page.getByText('python3 -m http.server -d build-web 8000', { exact: false }).isVisible());
+      assert.equal(await k.page.locator('#kesta-loading').isVisible(), false);
+    } finally {
+      await k.close();
+    }
+  });
+});
+
+describe("the browser's own keys", () => {
+  // Every key-down the page sees, with whether the page kept it from the browser.
+  function watchKeys() {
+    return kesta.page.evaluate(() => {
+      window.kestaKeys = [];
+      window.addEventListener('keydown', (e) => window.kestaKeys.push([e.key, e.defaultPrevented]));
+    });
+  }
+
+  // Presses each [key, kept] in turn and checks what the page did with its key-down.
+  async function expectKept(cases, where) {
+    for (const [key, kept] of cases) {
+      await kesta.page.evaluate(() => { window.kestaKeys = []; });
+      await kesta.key(key);
+      const downs = await kesta.page.evaluate(() => window.kestaKeys);
+      // The last key-down is the key itself (modifiers go down before it).
+      assert.equal(downs.at(-1)[1], kept, `${where}: ${key} ${kept ? 'not kept from' : 'kept from'} the browser (${JSON.stringify(downs)})`);
+    }
+  }
+
+  test('Kesta keeps the keys it acts on, and only those, in each state of the keyboard', async () => {
+    await watchKeys();
+    // The frame: its accelerator table, the menu's mnemonics, F10, Ctrl+F4; nothing else.
+    await expectKept([
+      ['F5', false], ['F11', false], ['Tab', false], ['Backspace', false], ['Control+w', false], ['Control+r', false],
+      ['Enter', false], ['ArrowLeft', false], ['F4', false], ['Space', false], ['Alt+z', false],
+      ['F6', true], ['Shift+F6', true], ['Control+c', true], ['Control+v', true], ['Control+x', true],
+      ['Control+z', true], ['Control+Insert', true], ['Shift+Insert', true], ['Shift+Delete', true],
+      ['Alt+Backspace', true], ['Control+F4', true],
+    ], 'frame');
+    await expectKept([['Alt+n', true]], 'frame');
+    await kesta.waitProbes(windowProbes(kPlace[0], kPlace[0], kActiveTitle, kClient[0]), 'alt-n');
+    await expectKept([['Control+F4', true]], 'frame');
+    await kesta.waitProbes([[kPlace[0] + 100, kPlace[0] + 100, kWhite]], 'ctrl-f4');
+    // The menu bar under the keyboard: its arrows, Enter, Esc and mnemonics, and still no other.
+    await expectKept([['F10', true]], 'frame');
+    await kesta.waitPage([[1, 9, kNavy]], 'f10');
+    await expectKept([['ArrowRight', true], ['ArrowLeft', true], ['F5', false], ['Tab', false], ['Escape', true]], 'menu bar');
+    await kesta.waitPage([[1, 9, kMenuBarFace]], 'escaped');
+    await expectKept([['Alt', true]], 'frame');
+    await kesta.waitPage([[1, 9, kNavy]], 'lone-alt');
+    await expectKept([['Escape', true]], 'menu bar');
+    await kesta.waitPage([[1, 9, kMenuBarFace]], 'escaped-again');
+    // The About box: Enter, Esc, Tab and its button's Space; the frame's keys are not its.
+    const before = await kesta.shot();
+    await expectKept([['Alt+a', true]], 'frame');
+    await kesta.waitScreen((s) => s.at(640, 512).join() !== before.at(640, 512).join(), 'about-open');
+    await expectKept([['F5', false], ['ArrowLeft', false], ['F6', false], ['Control+c', false], ['F10', false],
+      ['Tab', true], ['Escape', true]], 'About box');
+    await kesta.waitScreen((s) => s.at(640, 512).join() === before.at(640, 512).join(), 'about-closed');
+  });
+
+  test('F5 pressed on a real keyboard reloads the page while Kesta runs', async () => {
+    const x = await startXvfb();
+    let headful;
+    try {
+      headful = await startBrowser(x.display);
+      const k = new Kesta(headful, server, 1000, 700);
+      await k.open();
+      await k.started();
+      await k.key('Alt+n');
+      await k.waitProbes(windowProbes(kPlace[0], kPlace[0], kActiveTitle, kClient[0]), 'window-1');
+      await k.page.evaluate(() => { window.kestaBeforeReload = true; });
+      // The pointer over the browser's window gives it the keyboard (there is no window manager).
+      x.xdotool('mousemove', '500', '400');
+      const loaded = k.page.waitForEvent('load', { timeout: 20000 });
+      x.xdotool('key', 'F5');
+      await loaded;
+      await k.started();
+      assert.equal(await k.page.evaluate(() => window.kestaBeforeReload), undefined);
+      // A fresh Kesta: an empty desktop, and Alt+N (a real key press too) makes window 1 again.
+      await k.waitProbes([[kPlace[0] + 100, kPlace[0] + 100, kWhite]], 'reloaded');
+      x.xdotool('key', 'alt+n');
+      await k.waitProbes(windowProbes(kPlace[0], kPlace[0], kActiveTitle, kClient[0]), 'window-1-again');
+      x.xdotool('key', 'F10');
+      await k.waitPage([[1, 9, kNavy]], 'f10');
+    } finally {
+      if (headful) await headful.close();
+      await x.stop();
+    }
+  });
+});
+
+// Figures for the record: the page's size, gzipped as the test's server sends it, the time from
+// navigation to the first frame (here, and on the slow link), and what one step of a title-bar
+// drag costs inside the page (from the move event's arrival to the end of the present that
+// follows it). Times are never a pass or fail; what is asserted is that the page fetched each
+// of its files once, compressed, and nothing else.
 describe('figures', () => {
   test('size, first frame, drag step', async () => {
     const wasm = fs.statSync(path.join(webDir, 'kesta.wasm')).size;
     const js = fs.statSync(path.join(webDir, 'kesta.js')).size;
     const firstFrame = await kesta.page.evaluate(() => window.kesta.module.kestaStats.firstFrame);
+    server.sent.clear();
+    const slow = new Kesta(browser, server);
+    let slowFirstFrame;
+    try {
+      await slow.open({ prepare: throttle, waitUntil: 'commit' });
+      await slow.started();
+      slowFirstFrame = await slow.page.evaluate(() => window.kesta.firstFrame);
+    } finally {
+      await slow.close();
+    }
+    const files = ['index.html', 'kesta.js', 'kesta.wasm', 'DejaVuSans.woff2', 'DejaVuSans-Bold.woff2'];
+    assert.deepEqual([...server.sent.keys()].sort(), [...files].sort(), 'the files the page fetched');
+    const sent = Object.fromEntries(files.map((f) => [f, server.sent.get(f)]));
+    for (const f of files) {
+      const gz = zlib.gzipSync(fs.readFileSync(path.join(webDir, f)), { level: 9 }).length;
+      assert.equal(sent[f], gz, `${f} was sent once, gzipped`);
+    }
+    const transfer = files.reduce((sum, f) => sum + sent[f], 0);
     await kesta.newWindow(0);
     await kesta.press(kPlace[0] + 50, kPlace[0] + 10);
     await kesta.page.evaluate(() => {
@@ -447,7 +668,10 @@ describe('figures', () => {
     steps.sort((a, b) => a - b);
     presents.sort((a, b) => a - b);
     const figures = {
-      wasmBytes: wasm, jsBytes: js, firstFrameMs: Math.round(firstFrame),
+      wasmBytes: wasm, jsBytes: js, transferGzipBytes: transfer, transferGzipByFile: sent,
+      firstFrameMs: Math.round(firstFrame),
+      slowLink: `${kSlowLink.downKbit} kbit/s down, ${kSlowLink.upKbit} kbit/s up, ${kSlowLink.latencyMs} ms latency, cache off`,
+      slowLinkFirstFrameMs: Math.round(slowFirstFrame),
       dragStepMedianMs: Number(steps[steps.length >> 1].toFixed(2)), dragStepMaxMs: Number(steps.at(-1).toFixed(2)),
       dragStepPresentMedianMs: Number(presents[presents.length >> 1].toFixed(2)),
       putWholeFrameMs: Number(putFrameMs.toFixed(2)),
