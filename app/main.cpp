@@ -9,22 +9,28 @@
 #include "app/Signals.h"
 #include "platform/Backend.h"
 #include "platform/Resources.h"
+#include "platform/Scale.h"
 
 CEmulatorApp theApp;
 
 namespace {
 
-constexpr const char* kUsage = "usage: kesta [--help | --version]\n";
+constexpr const char* kUsage = "usage: kesta [--scale N | --help | --version]\n";
 
 constexpr const char* kHelp =
-    "usage: kesta [--help | --version]\n"
+    "usage: kesta [--scale N | --help | --version]\n"
     "\n"
     "Kesta emulates a windowing desktop inside one full-screen window. Without arguments it\n"
     "starts on the display (X11 or Wayland) and shows the menu bar Exit, New window, About;\n"
     "each New window adds an emulated window below it.\n"
     "\n"
+    "  --scale N  show every desktop pixel as N x N screen pixels (N from 1 to 4)\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
+    "\n"
+    "The scale is the first of: --scale, KESTA_SCALE, the Wayland output's scale, GDK_SCALE,\n"
+    "the X resource Xft.dpi divided by 96 and rounded (144 dpi gives 2), else 1. A screen\n"
+    "smaller than 640x480 desktop pixels at that scale gets the largest scale that fits.\n"
     "\n"
     "Keys: Alt+N new window, Alt+A about, Alt+X exit, Ctrl+F4 closes the topmost window,\n"
     "F10 or a lone Alt puts the menu bar under keyboard control. The mouse (left button)\n"
@@ -43,10 +49,12 @@ void PrintVersion()
                 static_cast<unsigned>(v[2]), static_cast<unsigned>(v[3]));
 }
 
-// The command line: nothing (start), --help or --version (print, exit 0), anything else
-// (usage on stderr, exit 2). Returns -1 to start the program, or the exit status.
-int HandleArguments(int argc, char** argv)
+// The command line: nothing or --scale N (start), --help or --version (print, exit 0), anything
+// else (usage on stderr, exit 2). Returns -1 to start the program, or the exit status; *scale
+// gets the option's scale, 0 without one.
+int HandleArguments(int argc, char** argv, int* scale)
 {
+    *scale = 0;
     if (argc <= 1)
         return -1;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -57,10 +65,34 @@ int HandleArguments(int argc, char** argv)
         PrintVersion();
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    // Name the first argument that is not one of the two options, or the surplus option.
+    const char* value = nullptr;
+    int used = 0; // arguments the scale option takes
+    if (std::strcmp(argv[1], "--scale") == 0) {
+        value = argc > 2 ? argv[2] : nullptr;
+        used = value ? 2 : 1;
+    } else if (std::strncmp(argv[1], "--scale=", 8) == 0) {
+        value = argv[1] + 8;
+        used = 1;
+    }
+    if (used > 0) {
+        if (value == nullptr) {
+            std::fprintf(stderr, "kesta: --scale needs a whole number from 1 to %d\n%s", kesta::kMaxScale,
+                         kUsage);
+            return 2;
+        }
+        *scale = kesta::ParseScale(value);
+        if (*scale == 0) {
+            std::fprintf(stderr, "kesta: --scale takes a whole number from 1 to %d, not '%s'\n",
+                         kesta::kMaxScale, value);
+            return 2;
+        }
+        if (argc == used + 1)
+            return -1;
+    }
+    // Name the first argument that is not one of the options, or the surplus option.
     const char* bad = nullptr;
-    for (int i = 1; i < argc && bad == nullptr; ++i)
-        if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "--version") != 0)
+    for (int i = 1 + used; i < argc && bad == nullptr; ++i)
+        if (used > 0 || (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "--version") != 0))
             bad = argv[i];
     if (bad == nullptr)
         std::fprintf(stderr, "kesta: unexpected argument '%s'\n%s", argv[2], kUsage);
@@ -71,12 +103,56 @@ int HandleArguments(int argc, char** argv)
     return 2;
 }
 
+// KESTA_SCALE, when set and not empty, must be a scale: 0 when unset, -1 (said on stderr) when
+// it is not one.
+int EnvironmentScale()
+{
+    const char* value = std::getenv("KESTA_SCALE");
+    if (value == nullptr || *value == '\0')
+        return 0;
+    const int scale = kesta::ParseScale(value);
+    if (scale == 0) {
+        std::fprintf(stderr, "kesta: KESTA_SCALE takes a whole number from 1 to %d, not '%s'\n",
+                     kesta::kMaxScale, value);
+        return -1;
+    }
+    return scale;
+}
+
+// The scale for this display (Scale.h); a fall back to a smaller one because the screen is too
+// small is said once on stderr.
+int ChooseScale(kesta::IBackend& backend, int option, int environment)
+{
+    kesta::ScaleSources sources;
+    sources.option = option;
+    sources.environment = environment;
+    if (option == 0 && environment == 0) {
+        const kesta::BackendScaleHint hint = backend.GetScaleHint();
+        sources.output = hint.output;
+        sources.gdkScale = std::getenv("GDK_SCALE");
+        sources.dpi = hint.dpi;
+    }
+    const kesta::ScaleChoice choice = kesta::ChooseScale(sources);
+    int width = 0;
+    int height = 0;
+    backend.GetDisplaySize(&width, &height);
+    const int fits = kesta::FitScale(choice.scale, width, height);
+    if (fits != choice.scale)
+        std::fprintf(stderr, "kesta: a %dx%d screen is too small for scale %d (from %s): using scale %d\n",
+                     width, height, choice.scale, choice.from, fits);
+    return fits;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (const int status = HandleArguments(argc, argv); status >= 0)
+    int optionScale = 0;
+    if (const int status = HandleArguments(argc, argv, &optionScale); status >= 0)
         return status;
+    const int environmentScale = optionScale ? 0 : EnvironmentScale();
+    if (environmentScale < 0)
+        return 2;
     kesta::InstallEndSignals();
     std::unique_ptr<kesta::IBackend> backend = kesta::CreateSdlBackend();
     if (!backend) {
@@ -84,6 +160,7 @@ int main(int argc, char** argv)
         return 1;
     }
     kesta::EndSignalsAskTheLoop();
+    AfxSetScale(ChooseScale(*backend, optionScale, environmentScale));
     AfxSetDrawingLostHandler([](int width, int height) {
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr)

@@ -113,6 +113,12 @@ struct BackendFontMetrics {
     int ascent = 0; // pixels from the top of a line to its baseline
 };
 
+// What the window system says of the screen's density, for the program's scale (Scale.h).
+struct BackendScaleHint {
+    int output = 0; // the scale the compositor gives the output (Wayland); 0 when it says none
+    double dpi = 0; // the dots per inch the desktop's settings give (X11's Xft.dpi); 0 for none
+};
+
 class IBackend {
 public:
     virtual ~IBackend() = default;
@@ -124,6 +130,8 @@ public:
     virtual void GetDisplaySize(int* width, int* height) = 0;
     // The screen area a maximized window covers: the display minus panels and task bars.
     virtual BackendRect GetWorkArea() = 0;
+    // The density the window system asks for, read once before the first window is made.
+    virtual BackendScaleHint GetScaleHint() { return {}; }
 
     // --- Windows ---
 

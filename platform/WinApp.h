@@ -63,6 +63,10 @@ BOOL AfxPumpUntilIdle(int* pExitCode = nullptr);
 // without); the message loop then ends with exit code 1 and shows nothing more.
 void AfxSetDrawingLostHandler(std::function<void(int width, int height)> handler);
 
+// The scale the next AfxWinInit starts the window system with: 1 (the default) to 4 screen
+// pixels to a desktop pixel in each direction (see Scale.h for how the program chooses it).
+void AfxSetScale(int nScale);
+
 // For tests: called with every message a window receives, before it is handled.
 void AfxSetMessageSpy(std::function<void(const MSG&)> spy);
 

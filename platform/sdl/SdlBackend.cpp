@@ -107,6 +107,15 @@ void SdlBackend::GetDisplaySize(int* width, int* height)
     *height = bounds.h;
 }
 
+BackendScaleHint SdlBackend::GetScaleHint()
+{
+    BackendScaleHint hint;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        hint.dpi = ReadX11Dpi();
+    return hint;
+}
+
 BackendRect SdlBackend::GetWorkArea()
 {
     SDL_Rect area {0, 0, 0, 0};

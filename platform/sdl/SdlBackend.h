@@ -47,6 +47,7 @@ public:
 
     void GetDisplaySize(int* width, int* height) override;
     BackendRect GetWorkArea() override;
+    BackendScaleHint GetScaleHint() override;
 
     int CreateWindow(const BackendWindowSpec& spec) override;
     void DestroyWindow(int window) override;
@@ -110,6 +111,8 @@ private:
 // (SdlX11.cpp; no-ops in builds without X11). Installed before SDL starts, removed after it.
 void InstallX11ErrorFilter();
 void RemoveX11ErrorFilter();
+// Xft.dpi of the X server's resource database, 0 when there is none (SdlX11.cpp).
+double ReadX11Dpi();
 
 // Key translation (SdlKeys.cpp).
 int VirtualKeyFromSdl(const SDL_Keysym& key);

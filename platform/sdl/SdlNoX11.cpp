@@ -6,5 +6,6 @@ namespace kesta {
 
 void InstallX11ErrorFilter() {}
 void RemoveX11ErrorFilter() {}
+double ReadX11Dpi() { return 0; }
 
 } // namespace kesta

@@ -7,8 +7,11 @@
 // Xlib's macros (None, Bool, ...) clash with our names, so its headers come last.
 #include "platform/sdl/SdlBackend.h"
 
+#include <cstdlib>
+
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xresource.h>
 
 namespace kesta {
 
@@ -40,6 +43,32 @@ void RemoveX11ErrorFilter()
         return;
     XSetErrorHandler(g_previousHandler);
     g_previousHandler = nullptr;
+}
+
+// The desktop's dots per inch as its settings put them in the X resource database (xrdb's
+// Xft.dpi), read over a connection of its own; 0 when the server or the database has none.
+double ReadX11Dpi()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return 0;
+    double dpi = 0;
+    if (const char* resources = XResourceManagerString(display)) {
+        XrmInitialize();
+        if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+            char* type = nullptr;
+            XrmValue value {};
+            if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+                char* end = nullptr;
+                const double parsed = std::strtod(value.addr, &end);
+                if (end != value.addr && parsed > 0 && parsed < 10000)
+                    dpi = parsed;
+            }
+            XrmDestroyDatabase(db);
+        }
+    }
+    XCloseDisplay(display);
+    return dpi;
 }
 
 } // namespace kesta
