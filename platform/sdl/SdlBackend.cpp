@@ -398,6 +398,14 @@ bool SdlBackend::WaitEvent(BackendEvent* event)
     }
 }
 
+// SDL's queue takes events from any thread, and pushing one wakes an SDL_WaitEvent.
+void SdlBackend::PostQuit()
+{
+    SDL_Event quit {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 bool SdlBackend::IsKeyDown(int key) { return IsVirtualKeyDown(key); }
 
 } // namespace kesta

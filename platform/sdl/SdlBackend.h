@@ -60,6 +60,7 @@ public:
 
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
+    void PostQuit() override;
     bool IsKeyDown(int key) override;
     void GetPointerPosition(int* x, int* y) override;
 

@@ -371,6 +371,13 @@ bool WebBackend::Take(BackendEvent* event)
 
 bool WebBackend::PollEvent(BackendEvent* event) { return Take(event); }
 
+void WebBackend::PostQuit()
+{
+    BackendEvent quit;
+    quit.type = BackendEventType::Quit;
+    Push(quit);
+}
+
 bool WebBackend::WaitEvent(BackendEvent* event)
 {
     while (!Take(event))

@@ -58,6 +58,8 @@ public:
 
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
+    // The page runs one thread: the quit joins the queue and wakes a waiting loop.
+    void PostQuit() override;
     bool IsKeyDown(int key) override;
     void GetPointerPosition(int* x, int* y) override;
 
