@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace kesta {
 
@@ -262,8 +263,38 @@ void SdlBackend::MoveWindow(int window, int x, int y)
 
 void SdlBackend::GetPointerPosition(int* x, int* y) { SDL_GetGlobalMouseState(x, y); }
 
+bool SurfaceCanHold(int width, int height)
+{
+    constexpr long long kMost = std::numeric_limits<int>::max();
+    return width > 0 && height > 0 && static_cast<long long>(width) * 4 <= kMost &&
+        static_cast<long long>(width) * 4 * height <= kMost;
+}
+
 bool SdlBackend::RefreshPixels(Window& w)
 {
+    // A size no surface can have is never handed to SDL, whose arithmetic would overflow on it.
+    // The window keeps the pixels it has, and says once which size it could not take.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(w.sdl, &width, &height);
+    if (!SurfaceCanHold(width, height)) {
+        if (w.surface != nullptr && w.pixels.pixels != nullptr) {
+            if (!w.oversize)
+                std::fprintf(stderr,
+                             "kesta: a %dx%d window is larger than a window surface can be; drawing "
+                             "its top-left %dx%d\n",
+                             width, height, w.pixels.width, w.pixels.height);
+            w.oversize = true;
+            w.valid = true;
+            return true;
+        }
+        SDL_SetError("a %dx%d window is larger than a window surface can be", width, height);
+        w.pixels = BackendPixels {};
+        w.surface = nullptr;
+        w.valid = false;
+        return false;
+    }
+    w.oversize = false;
     SDL_Surface* surface = SDL_GetWindowSurface(w.sdl);
     if (!surface) {
         w.pixels = BackendPixels {};
@@ -334,6 +365,11 @@ void SdlBackend::Present(int window, const BackendRect* rects, int count)
         }
         if (clipped.empty())
             return;
+    }
+    if (w->oversize) {
+        // SDL's surface of the window is no longer valid for it; Xlib takes the pixels.
+        PutPixelsX11(w->sdl, w->pixels, clipped.data(), static_cast<int>(clipped.size()));
+        return;
     }
     if (!w->direct) {
         SDL_Surface* shadow =

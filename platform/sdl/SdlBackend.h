@@ -83,6 +83,9 @@ private:
         bool valid = false;          // pixels match the window's current surface
         int owner = 0;               // the window this one is modal for (SetModalFor), or 0
         bool maximizeOnShow = false; // Wayland: maximized once shown (CreateWindow)
+        // The window has grown beyond what a window surface holds: the framework keeps drawing
+        // into the pixels it had, which are put on screen without SDL (PutPixelsX11).
+        bool oversize = false;
     };
     struct Font {
         std::string file;
@@ -111,6 +114,13 @@ private:
 // (SdlX11.cpp; no-ops in builds without X11). Installed before SDL starts, removed after it.
 void InstallX11ErrorFilter();
 void RemoveX11ErrorFilter();
+// Puts the rectangles of pixels (0x00RRGGBB) into the window's top-left corner straight through
+// Xlib, for a window larger than SDL's window surface can be; false where that cannot be done
+// (not X11, a visual of another pixel layout).
+bool PutPixelsX11(SDL_Window* window, const BackendPixels& pixels, const SDL_Rect* rects, int count);
+// Whether a window surface of width x height pixels can be had at all: SDL multiplies its
+// height and pitch in an int.
+bool SurfaceCanHold(int width, int height);
 
 // Key translation (SdlKeys.cpp).
 int VirtualKeyFromSdl(const SDL_Keysym& key);

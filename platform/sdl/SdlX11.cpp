@@ -13,8 +13,10 @@
 // Xlib's macros (None, Bool, ...) clash with our names, so its headers come last.
 #include "platform/sdl/SdlBackend.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -80,6 +82,41 @@ void RemoveX11ErrorFilter()
     XSetIOErrorHandler(g_previousIOHandler);
     g_previousHandler = nullptr;
     g_previousIOHandler = nullptr;
+}
+
+bool PutPixelsX11(SDL_Window* window, const BackendPixels& pixels, const SDL_Rect* rects, int count)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (pixels.pixels == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    const ::Window target = info.info.x11.window;
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes(display, target, &attributes) == 0 || attributes.visual == nullptr)
+        return false;
+    const Visual* visual = attributes.visual;
+    if ((attributes.depth != 24 && attributes.depth != 32) || visual->red_mask != 0xFF0000 ||
+        visual->green_mask != 0x00FF00 || visual->blue_mask != 0x0000FF)
+        return false;
+    // The image only borrows the pixels: they are words of this machine's byte order.
+    XImage* image =
+        XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+                     reinterpret_cast<char*>(pixels.pixels), static_cast<unsigned>(pixels.width),
+                     static_cast<unsigned>(pixels.height), 32, pixels.pitch * 4);
+    if (image == nullptr)
+        return false;
+    image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+    GC gc = XCreateGC(display, target, 0, nullptr);
+    for (int i = 0; i < count; ++i)
+        XPutImage(display, target, gc, image, rects[i].x, rects[i].y, rects[i].x, rects[i].y,
+                  static_cast<unsigned>(rects[i].w), static_cast<unsigned>(rects[i].h));
+    XFreeGC(display, gc);
+    image->data = nullptr;
+    XDestroyImage(image);
+    XFlush(display);
+    return true;
 }
 
 } // namespace kesta
