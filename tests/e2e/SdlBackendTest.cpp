@@ -339,6 +339,23 @@ TEST_F(SdlBackendTest, KeyboardFollowsFocusAndAGoneWindowLeavesNoEvents)
     EXPECT_EQ(second[0].key, VK_ESCAPE);
 }
 
+// Another thread's PostQuit wakes a WaitEvent that has nothing else to return.
+TEST_F(SdlBackendTest, QuitPostedFromAnotherThreadWakesTheWait)
+{
+    ShowWindow(0, 0, 200, 100, 0x00FFFFFFu);
+    BackendEvent ev;
+    while (m_backend->PollEvent(&ev)) {}
+    std::thread poster([this] {
+        std::this_thread::sleep_for(100ms); // the main thread is waiting by then, or about to
+        m_backend->PostQuit();
+    });
+    do {
+        ASSERT_TRUE(m_backend->WaitEvent(&ev));
+    } while (ev.type != BackendEventType::Quit);
+    poster.join();
+    EXPECT_EQ(ev.window, 0);
+}
+
 // Without a display SDL would pick a driver that draws nowhere, and kesta would run unseen.
 TEST(SdlBackendWithoutDisplay, IsRefusedUnlessTheInvisibleDriverIsAskedFor)
 {
