@@ -154,7 +154,9 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
         flags |= SDL_WINDOW_RESIZABLE;
         maximizeOnShow = true;
     } else if (spec.maximized) {
-        flags |= SDL_WINDOW_MAXIMIZED;
+        // Resizable, so that SDL gives the window manager no fixed size (minimum = maximum):
+        // it keeps the window on the work area as that changes, and may unmaximise or tile it.
+        flags |= SDL_WINDOW_MAXIMIZED | SDL_WINDOW_RESIZABLE;
     }
     // The texture emulation of the window surface draws through OpenGL; a window made for it
     // spares SDL making it again on the first present.
