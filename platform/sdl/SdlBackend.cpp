@@ -104,8 +104,8 @@ void SdlBackend::GetDisplaySize(int* width, int* height)
     SDL_Rect bounds {0, 0, 0, 0};
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
         bounds = SDL_Rect {0, 0, 0, 0};
-    *width = bounds.w;
-    *height = bounds.h;
+    *width = std::max(bounds.w, m_screenWidth);
+    *height = std::max(bounds.h, m_screenHeight);
 }
 
 BackendRect SdlBackend::GetWorkArea()

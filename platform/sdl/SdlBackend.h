@@ -108,6 +108,10 @@ private:
     bool m_fontconfigStarted = false;
     bool m_noFontReported = false;
     bool m_wayland = false; // SDL runs on its Wayland driver
+    // The X screen's size when a window last changed size (the screen may have grown under it),
+    // 0 before: the display is at least that large.
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
 };
 
 // Drops the one X error that SDL's event wakeups cause when a window has just been destroyed
@@ -118,6 +122,9 @@ void RemoveX11ErrorFilter();
 // Xlib, for a window larger than SDL's window surface can be; false where that cannot be done
 // (not X11, a visual of another pixel layout).
 bool PutPixelsX11(SDL_Window* window, const BackendPixels& pixels, const SDL_Rect* rects, int count);
+// The size of the X screen the window is on, as the server has it now (SDL keeps the size it
+// found at start when RandR changes it); false where that cannot be asked.
+bool ScreenSizeX11(SDL_Window* window, int* width, int* height);
 // Whether a window surface of width x height pixels can be had at all: SDL multiplies its
 // height and pitch in an int.
 bool SurfaceCanHold(int width, int height);

@@ -41,6 +41,9 @@ bool SdlBackend::Translate(const SDL_Event& in, BackendEvent* out)
             ev.height = in.window.data2;
             // The framework asks for the pixels again; they come from SDL's new surface.
             m_windows[ev.window].valid = false;
+            // A window manager follows a larger screen by resizing its maximised windows: the
+            // display's size is asked again then.
+            ScreenSizeX11(m_windows[ev.window].sdl, &m_screenWidth, &m_screenHeight);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: ev.type = BackendEventType::WindowFocusGained; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: ev.type = BackendEventType::WindowFocusLost; break;

@@ -7,5 +7,6 @@ namespace kesta {
 void InstallX11ErrorFilter() {}
 void RemoveX11ErrorFilter() {}
 bool PutPixelsX11(SDL_Window*, const BackendPixels&, const SDL_Rect*, int) { return false; }
+bool ScreenSizeX11(SDL_Window*, int*, int*) { return false; }
 
 } // namespace kesta

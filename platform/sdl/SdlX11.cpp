@@ -119,4 +119,29 @@ bool PutPixelsX11(SDL_Window* window, const BackendPixels& pixels, const SDL_Rec
     return true;
 }
 
+bool ScreenSizeX11(SDL_Window* window, int* width, int* height)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0 ||
+        attributes.screen == nullptr)
+        return false;
+    ::Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned w = 0;
+    unsigned h = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (XGetGeometry(info.info.x11.display, RootWindowOfScreen(attributes.screen), &root, &x, &y, &w, &h,
+                     &border, &depth) == 0)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
 } // namespace kesta

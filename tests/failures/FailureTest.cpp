@@ -5,6 +5,7 @@
 // After GoogleTest, whose names Xlib's macros (None) would replace.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -1063,6 +1064,213 @@ void FrameBeyondAnySurface()
         run.kesta.Pid(), [&] { return run.kesta.Wait(20s); }, SIGTERM, run.log);
 }
 
+// --- The frame and the desktop follow the screen ---
+
+// Sets the screen of the connection's server to width x height through RandR, with a mode of
+// that size made for it where there is none (a mode made here lives as long as the connection).
+bool SetScreenSize(Display* display, int width, int height)
+{
+    const ::Window root = DefaultRootWindow(display);
+    XRRScreenResources* res = XRRGetScreenResources(display, root);
+    if (res == nullptr || res->noutput < 1 || res->ncrtc < 1)
+        return false;
+    RRMode mode = 0;
+    for (int i = 0; i < res->nmode; ++i)
+        if (static_cast<int>(res->modes[i].width) == width &&
+            static_cast<int>(res->modes[i].height) == height)
+            mode = res->modes[i].id;
+    RROutput output = res->outputs[0];
+    if (mode == 0) {
+        const std::string name = "kesta-" + std::to_string(width) + "x" + std::to_string(height);
+        XRRModeInfo* info = XRRAllocModeInfo(name.c_str(), static_cast<int>(name.size()));
+        info->width = static_cast<unsigned>(width);
+        info->height = static_cast<unsigned>(height);
+        info->hTotal = info->width;
+        info->vTotal = info->height;
+        info->dotClock = static_cast<unsigned long>(width) * static_cast<unsigned long>(height) * 60;
+        mode = XRRCreateMode(display, root, info);
+        XRRFreeModeInfo(info);
+        XRRAddOutputMode(display, output, mode);
+    }
+    const int oldWidth = DisplayWidth(display, DefaultScreen(display));
+    const int oldHeight = DisplayHeight(display, DefaultScreen(display));
+    XGrabServer(display);
+    // The screen holds the output's area at every step: larger first, smaller last.
+    const int bigWidth = std::max(width, oldWidth);
+    const int bigHeight = std::max(height, oldHeight);
+    XRRSetScreenSize(display, root, bigWidth, bigHeight, bigWidth / 4, bigHeight / 4);
+    const Status set =
+        XRRSetCrtcConfig(display, res, res->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0, &output, 1);
+    XRRSetScreenSize(display, root, width, height, width / 4, height / 4);
+    XUngrabServer(display);
+    XSync(display, False);
+    XRRFreeScreenResources(res);
+    return set == RRSetConfigSuccess;
+}
+
+// The size of kesta's frame as the server has it.
+bool FrameSize(Display* display, const std::string& id, int* width, int* height)
+{
+    XWindowAttributes a {};
+    if (XGetWindowAttributes(display, static_cast<::Window>(std::stoul(id)), &a) == 0)
+        return false;
+    *width = a.width;
+    *height = a.height;
+    return true;
+}
+
+// Waits until the frame has this size; false when kesta ends first or 20 s pass.
+bool WaitFrameSize(Display* display, const std::string& id, int width, int height, Process& kesta,
+                   std::string* seen)
+{
+    const Clock::time_point end = Clock::now() + 20s;
+    int w = 0;
+    int h = 0;
+    while (!(FrameSize(display, id, &w, &h) && w == width && h == height)) {
+        if (Clock::now() >= end || kesta.Wait(0ms)) {
+            *seen = std::to_string(w) + "x" + std::to_string(h);
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// kesta's frame maximised under openbox on a screen of `screen`, brought to a change of the work
+// area by `change`: it must take the new size, draw all of it, and draw a window dragged there.
+void FollowsTheScreen(const std::string& name, const std::string& screen, bool panel, int startWidth,
+                      int startHeight, const std::function<void(OwnServer&, Process& tint2)>& change,
+                      int width, int height)
+{
+    for (const char* program : {"Xvfb", "xdotool", "openbox", panel ? "tint2" : "openbox"})
+        if (!e2e::HaveProgram(program))
+            GTEST_SKIP() << program << " is not installed";
+    const std::string dir = Folder(name);
+    OwnServer server;
+    ASSERT_TRUE(server.Start(screen, dir)) << "Xvfb did not start";
+    if (!panel) {
+        ASSERT_TRUE(SetScreenSize(server.X(), startWidth, startHeight));
+    }
+    const std::vector<std::string> env {"DISPLAY=" + server.Name(),
+                                        "DBUS_SESSION_BUS_ADDRESS=disabled:", "HOME=" + dir,
+                                        "XDG_CONFIG_HOME=" + dir};
+    Process openbox;
+    ASSERT_TRUE(openbox.Start({{"openbox"}, env, {"WAYLAND_DISPLAY"}, "", dir + "/openbox.log"}));
+    // The window manager is up once it has named itself on the root window.
+    const Atom check = XInternAtom(server.X(), "_NET_SUPPORTING_WM_CHECK", False);
+    for (const Clock::time_point end = Clock::now() + 20s;;) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(server.X(), DefaultRootWindow(server.X()), check, 0, 1, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data);
+        if (data)
+            XFree(data);
+        if (count == 1)
+            break;
+        ASSERT_LT(Clock::now(), end) << "openbox did not start\n" << ReadText(dir + "/openbox.log");
+        std::this_thread::sleep_for(20ms);
+    }
+    Process tint2;
+    if (panel) {
+        ASSERT_TRUE(tint2.Start({{"tint2"}, env, {"WAYLAND_DISPLAY"}, "", dir + "/tint2.log"}));
+        // The panel is up once the work area leaves its strip out.
+        const Clock::time_point end = Clock::now() + 20s;
+        for (;;) {
+            XSync(server.X(), False);
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(server.X(), DefaultRootWindow(server.X()),
+                               XInternAtom(server.X(), "_NET_WORKAREA", False), 0, 4, False, AnyPropertyType,
+                               &type, &format, &count, &after, &data);
+            const long areaHeight = count == 4 ? reinterpret_cast<long*>(data)[3] : 0;
+            if (data)
+                XFree(data);
+            if (areaHeight > 0 && areaHeight < startHeight) {
+                startHeight = static_cast<int>(areaHeight);
+                break;
+            }
+            ASSERT_LT(Clock::now(), end) << "tint2 made no panel\n" << ReadText(dir + "/tint2.log");
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    Process kesta;
+    std::vector<std::string> kestaEnv = env;
+    kestaEnv.push_back("SDL_VIDEODRIVER=x11");
+    ASSERT_TRUE(kesta.Start({{KESTA_EXE}, kestaEnv, {"WAYLAND_DISPLAY"}, "", dir + "/kesta.log"}));
+    std::string missing;
+    ASSERT_TRUE(WaitSpots(
+        server.X(), {{startWidth / 2, startHeight / 2, e2e::kWhite}, {startWidth - 10, 9, e2e::kMenuBarFace}},
+        kesta, &missing))
+        << "no frame:" << missing << "\n"
+        << ReadText(dir + "/kesta.log");
+    const std::string frame = WindowOf(server.Name(), kesta.Pid(), dir);
+    ASSERT_FALSE(frame.empty());
+    std::string seen;
+    ASSERT_TRUE(WaitFrameSize(server.X(), frame, startWidth, startHeight, kesta, &seen))
+        << "at start " << seen;
+    // No fixed size for the window manager: it may resize the frame.
+    XSizeHints hints {};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(server.X(), static_cast<::Window>(std::stoul(frame)), &hints, &supplied), 0);
+    EXPECT_FALSE((hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+                 hints.min_height == hints.max_height)
+        << "minimum = maximum = " << hints.min_width << "x" << hints.min_height;
+
+    change(server, tint2);
+    ASSERT_TRUE(WaitFrameSize(server.X(), frame, width, height, kesta, &seen)) << "after the change " << seen;
+    // All of the view drawn, a window in it, and that window dragged into the new part.
+    ASSERT_TRUE(Xdo(server.Name(), {"key", "alt+n"}, dir));
+    ASSERT_TRUE(WaitSpots(server.X(),
+                          {{width - 5, height - 5, e2e::kWhite},
+                           {width - 10, 9, e2e::kMenuBarFace},
+                           {112, 134 + kBar, e2e::kClient1}},
+                          kesta, &missing))
+        << "not all drawn:" << missing;
+    const int dx = width - 250 - 110;
+    // The window's last client row ends up 10 pixels above the frame's bottom.
+    const int dy = height - 110 - kBar - 169 - 10;
+    const int farX = 110 + dx + 100;
+    const int farY = 110 + kBar + dy + 169;
+    ASSERT_TRUE(farX >= startWidth || farY >= startHeight) << "the window would stay in the old part";
+    ASSERT_TRUE(
+        Xdo(server.Name(),
+            {"mousemove", "162", std::to_string(122 + kBar), "mousedown", "1", "mousemove", "200", "200",
+             "mousemove", std::to_string(162 + dx), std::to_string(122 + kBar + dy), "mouseup", "1"},
+            dir));
+    ASSERT_TRUE(WaitSpots(server.X(),
+                          {{112 + dx, 134 + kBar + dy, e2e::kClient1},
+                           {farX, farY, e2e::kClient1},
+                           {112, 134 + kBar, e2e::kWhite}},
+                          kesta, &missing))
+        << "the window dragged into the new part is not drawn there:" << missing;
+    ExpectEndsBySignal(
+        kesta.Pid(), [&] { return kesta.Wait(20s); }, SIGTERM, dir + "/kesta.log");
+}
+
+void PanelGoesAway()
+{
+    FollowsTheScreen(
+        "panel-goes-away", "1024x768x24", true, 1024, 768,
+        [](OwnServer&, Process& tint2) {
+            kill(tint2.Pid(), SIGTERM);
+            tint2.Wait(20s);
+        },
+        1024, 768);
+}
+
+void ScreenGrows()
+{
+    FollowsTheScreen(
+        "screen-grows", "1600x1200x24", false, 800, 600,
+        [](OwnServer& server, Process&) { ASSERT_TRUE(SetScreenSize(server.X(), 1600, 1200)); }, 1600, 1200);
+}
+
 struct Case {
     const char* name;
     std::function<void()> run;
@@ -1102,6 +1310,8 @@ const Case kCases[] = {
     {"ClosedStreamsNoFont", [] { ClosedStreams(false); }},
     {"ClosedStreamsEightBit", ClosedStreamsOnAnEightBitScreen},
     {"FrameBeyondAnySurface", FrameBeyondAnySurface},
+    {"PanelGoesAwayUnderOpenbox", PanelGoesAway},
+    {"ScreenGrowsUnderOpenbox", ScreenGrows},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
