@@ -217,7 +217,13 @@ void HeadlessBackend::SetDisplaySize(int width, int height)
 {
     m_displayWidth = std::max(1, width);
     m_displayHeight = std::max(1, height);
-    m_workArea = {0, 0, m_displayWidth, m_displayHeight};
+    SetWorkArea({0, 0, m_displayWidth, m_displayHeight});
+}
+
+// As a window manager keeps maximized windows on the work area: moved and resized to it.
+void HeadlessBackend::SetWorkArea(const BackendRect& area)
+{
+    m_workArea = area;
     for (auto& [id, w] : m_windows) {
         if (!w.maximized)
             continue;
@@ -230,8 +236,6 @@ void HeadlessBackend::SetDisplaySize(int width, int height)
         Push(e);
     }
 }
-
-void HeadlessBackend::SetWorkArea(const BackendRect& area) { m_workArea = area; }
 
 void HeadlessBackend::SetKeyState(int key, bool down)
 {
