@@ -108,8 +108,8 @@ private:
     bool m_fontconfigStarted = false;
     bool m_noFontReported = false;
     bool m_wayland = false; // SDL runs on its Wayland driver
-    // The X screen's size when a window last changed size (the screen may have grown under it),
-    // 0 before: the display is at least that large.
+    // The X screen's size when a window last grew beyond the display SDL knows (the screen grew
+    // under it), 0 before: the display is at least that large.
     int m_screenWidth = 0;
     int m_screenHeight = 0;
 };
