@@ -110,6 +110,17 @@ void SdlBackend::GetDisplaySize(int* width, int* height)
 
 BackendRect SdlBackend::GetWorkArea()
 {
+    // Once the screen has grown beyond what SDL knows of it, SDL's work area (cut to that) is
+    // stale too: the window manager's own is asked, or without one the screen is the work area.
+    if ((m_screenWidth > 0 || m_screenHeight > 0) && !m_windows.empty()) {
+        BackendRect live;
+        if (WorkAreaX11(m_windows.begin()->second.sdl, &live))
+            return live;
+        int width = 0;
+        int height = 0;
+        GetDisplaySize(&width, &height);
+        return BackendRect {0, 0, width, height};
+    }
     SDL_Rect area {0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0)
         area = SDL_Rect {0, 0, 0, 0};

@@ -125,6 +125,9 @@ bool PutPixelsX11(SDL_Window* window, const BackendPixels& pixels, const SDL_Rec
 // The size of the X screen the window is on, as the server has it now (SDL keeps the size it
 // found at start when RandR changes it); false where that cannot be asked.
 bool ScreenSizeX11(SDL_Window* window, int* width, int* height);
+// The work area the window manager gives (_NET_WORKAREA of the window's screen) as it is now;
+// false where there is none.
+bool WorkAreaX11(SDL_Window* window, BackendRect* area);
 // Whether a window surface of width x height pixels can be had at all: SDL multiplies its
 // height and pitch in an int.
 bool SurfaceCanHold(int width, int height);

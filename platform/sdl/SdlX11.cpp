@@ -14,6 +14,7 @@
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
@@ -142,6 +143,39 @@ bool ScreenSizeX11(SDL_Window* window, int* width, int* height)
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
     return true;
+}
+
+bool WorkAreaX11(SDL_Window* window, BackendRect* area)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes(display, info.info.x11.window, &attributes) == 0 || attributes.screen == nullptr)
+        return false;
+    const Atom workArea = XInternAtom(display, "_NET_WORKAREA", True);
+    if (workArea == 0)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // The first desktop's area: x, y, width, height.
+    const bool read =
+        XGetWindowProperty(display, RootWindowOfScreen(attributes.screen), workArea, 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4 && data != nullptr;
+    if (read) {
+        const long* v = reinterpret_cast<const long*>(data);
+        *area = BackendRect {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                             static_cast<int>(v[3])};
+    }
+    if (data != nullptr)
+        XFree(data);
+    return read && area->width > 0 && area->height > 0;
 }
 
 } // namespace kesta

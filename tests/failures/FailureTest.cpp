@@ -1232,6 +1232,13 @@ void FollowsTheScreen(const std::string& name, const std::string& screen, bool p
                            {112, 134 + kBar, e2e::kClient1}},
                           kesta, &missing))
         << "not all drawn:" << missing;
+    // The About box centred over the frame, not kept inside the work area the program started on.
+    ASSERT_TRUE(Xdo(server.Name(), {"key", "alt+a"}, dir));
+    ASSERT_TRUE(WaitSpots(server.X(), {{width / 2, height / 2, e2e::kMenuBarFace}}, kesta, &missing))
+        << "no About box in the middle of the frame:" << missing;
+    ASSERT_TRUE(Xdo(server.Name(), {"key", "Escape"}, dir));
+    ASSERT_TRUE(WaitSpots(server.X(), {{width / 2, height / 2, e2e::kWhite}}, kesta, &missing))
+        << "the About box stays:" << missing;
     const int dx = width - 250 - 110;
     // The window's last client row ends up 10 pixels above the frame's bottom.
     const int dy = height - 110 - kBar - 169 - 10;
