@@ -1136,10 +1136,12 @@ bool WaitFrameSize(Display* display, const std::string& id, int width, int heigh
     return true;
 }
 
-// kesta's frame maximised under openbox on a screen of `screen`, brought to a change of the work
-// area by `change`: it must take the new size, draw all of it, and draw a window dragged there.
+// kesta's frame maximised under openbox on a screen of `screen`, brought to a new size by
+// `change` (given the frame's window id): it must take the new size, draw all of it, centre the
+// About box over it, and draw a window dragged into its new part, if it grew.
 void FollowsTheScreen(const std::string& name, const std::string& screen, bool panel, int startWidth,
-                      int startHeight, const std::function<void(OwnServer&, Process& tint2)>& change,
+                      int startHeight,
+                      const std::function<void(OwnServer&, Process& tint2, const std::string& frame)>& change,
                       int width, int height)
 {
     for (const char* program : {"Xvfb", "xdotool", "openbox", panel ? "tint2" : "openbox"})
@@ -1222,7 +1224,7 @@ void FollowsTheScreen(const std::string& name, const std::string& screen, bool p
                  hints.min_height == hints.max_height)
         << "minimum = maximum = " << hints.min_width << "x" << hints.min_height;
 
-    change(server, tint2);
+    change(server, tint2, frame);
     ASSERT_TRUE(WaitFrameSize(server.X(), frame, width, height, kesta, &seen)) << "after the change " << seen;
     // All of the view drawn, a window in it, and that window dragged into the new part.
     ASSERT_TRUE(Xdo(server.Name(), {"key", "alt+n"}, dir));
@@ -1239,6 +1241,11 @@ void FollowsTheScreen(const std::string& name, const std::string& screen, bool p
     ASSERT_TRUE(Xdo(server.Name(), {"key", "Escape"}, dir));
     ASSERT_TRUE(WaitSpots(server.X(), {{width / 2, height / 2, e2e::kWhite}}, kesta, &missing))
         << "the About box stays:" << missing;
+    if (width <= startWidth && height <= startHeight) {
+        ExpectEndsBySignal(
+            kesta.Pid(), [&] { return kesta.Wait(20s); }, SIGTERM, dir + "/kesta.log");
+        return;
+    }
     const int dx = width - 250 - 110;
     // The window's last client row ends up 10 pixels above the frame's bottom.
     const int dy = height - 110 - kBar - 169 - 10;
@@ -1264,7 +1271,7 @@ void PanelGoesAway()
 {
     FollowsTheScreen(
         "panel-goes-away", "1024x768x24", true, 1024, 768,
-        [](OwnServer&, Process& tint2) {
+        [](OwnServer&, Process& tint2, const std::string&) {
             kill(tint2.Pid(), SIGTERM);
             tint2.Wait(20s);
         },
@@ -1275,7 +1282,34 @@ void ScreenGrows()
 {
     FollowsTheScreen(
         "screen-grows", "1600x1200x24", false, 800, 600,
-        [](OwnServer& server, Process&) { ASSERT_TRUE(SetScreenSize(server.X(), 1600, 1200)); }, 1600, 1200);
+        [](OwnServer& server, Process&, const std::string&) {
+            ASSERT_TRUE(SetScreenSize(server.X(), 1600, 1200));
+        },
+        1600, 1200);
+}
+
+// The window manager may unmaximise the frame and give it another size.
+void UnmaximisedAndResized()
+{
+    FollowsTheScreen(
+        "unmaximised", "1024x768x24", false, 1024, 768,
+        [](OwnServer& server, Process&, const std::string& frame) {
+            Display* d = server.X();
+            const ::Window w = static_cast<::Window>(std::stoul(frame));
+            XEvent e {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = 0; // remove
+            e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+            e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+            e.xclient.data.l[3] = 1;
+            XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            XResizeWindow(d, w, 700, 500);
+            XSync(d, False);
+        },
+        700, 500);
 }
 
 struct Case {
@@ -1319,6 +1353,7 @@ const Case kCases[] = {
     {"FrameBeyondAnySurface", FrameBeyondAnySurface},
     {"PanelGoesAwayUnderOpenbox", PanelGoesAway},
     {"ScreenGrowsUnderOpenbox", ScreenGrows},
+    {"UnmaximisedUnderOpenbox", UnmaximisedAndResized},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
