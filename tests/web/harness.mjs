@@ -106,22 +106,18 @@ export class Shot {
 const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 const text = (c) => `rgb(${c.join(', ')})`;
 
-// One Kesta in a fresh page of its own; `screen` ({ width, height }) is the screen the page
-// reports, where it is not the browser's own.
+// One Kesta in a fresh page of its own.
 export class Kesta {
-  constructor(browser, server, width = 1280, height = 1024, screen = undefined) {
+  constructor(browser, server, width = 1280, height = 1024) {
     this.browser = browser;
     this.server = server;
     this.width = width;
     this.height = height;
-    this.screen = screen;
     this.errors = [];
   }
 
   async open() {
-    const options = { viewport: { width: this.width, height: this.height }, deviceScaleFactor: 1 };
-    if (this.screen) options.screen = this.screen;
-    this.context = await this.browser.newContext(options);
+    this.context = await this.browser.newContext({ viewport: { width: this.width, height: this.height }, deviceScaleFactor: 1 });
     this.page = await this.context.newPage();
     this.page.on('pageerror', (e) => this.errors.push(String(e)));
     this.page.on('console', (m) => { if (m.type() === 'error') this.errors.push(m.text()); });

@@ -368,8 +368,14 @@ describe('a viewport larger than the screen', () => {
   // whatever the window), then grown past its start size: every pixel of the view is the
   // desktop's, and a window dragged into the new part is drawn there.
   test('the desktop covers the viewport at start and after it grows', async () => {
-    const small = await new Kesta(browser, server, 1280, 800, { width: 800, height: 600 }).open();
+    const small = new Kesta(browser, server, 1280, 800);
     try {
+      small.context = await browser.newContext({ viewport: { width: 1280, height: 800 }, screen: { width: 800, height: 600 },
+        deviceScaleFactor: 1 });
+      small.page = await small.context.newPage();
+      small.page.on('pageerror', (e) => small.errors.push(String(e)));
+      small.page.on('console', (m) => { if (m.type() === 'error') small.errors.push(m.text()); });
+      await small.page.goto(server.url);
       await small.started();
       assert.deepEqual(await small.page.evaluate(() => [screen.width, screen.height]), [800, 600]);
       await small.newWindow(0);
