@@ -159,7 +159,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kesta: no display to show the window on\n");
         return 1;
     }
-    kesta::EndSignalsAskTheLoop();
+    kesta::EndSignalsAskTheLoop(backend.get());
     AfxSetScale(ChooseScale(*backend, optionScale, environmentScale));
     AfxSetDrawingLostHandler([](int width, int height) {
         const char* display = std::getenv("DISPLAY");

@@ -1,5 +1,6 @@
 #include "desktop/Desktop.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "surface/DC.h"
@@ -10,7 +11,8 @@
 void DesktopHandleEvent(CDesktop* pDesktop, int event) { pDesktop->HandleEvent(event); }
 
 // The back buffer is made compatible with the screen, not with the new memory surface, so it
-// has the screen's pixel format; it has the size of the whole screen and is never resized.
+// has the screen's pixel format; it has the size of the whole screen, and grows when the screen
+// does (GrowBackBuffer), never shrinks.
 CDesktop::CDesktop(CDC* pScreenDC) : m_current(m_windows.end()), m_pScreenDC(pScreenDC)
 {
     m_pMemDC = new CDC;
@@ -18,9 +20,31 @@ CDesktop::CDesktop(CDC* pScreenDC) : m_current(m_windows.end()), m_pScreenDC(pSc
     const int width = pScreenDC->GetDeviceCaps(HORZRES);
     const int height = pScreenDC->GetDeviceCaps(VERTRES);
     CBitmap image;
-    image.CreateCompatibleBitmap(pScreenDC, width, height);
+    if (image.CreateCompatibleBitmap(pScreenDC, width, height)) {
+        m_backWidth = width;
+        m_backHeight = height;
+    }
     // The surface keeps the image alive while it is selected; it goes with m_pMemDC.
     m_pOldBitmap = m_pMemDC->SelectObject(&image);
+}
+
+// The windows keep drawing through m_pMemDC, so the surface stays and only its image changes.
+void CDesktop::GrowBackBuffer(int width, int height)
+{
+    CBitmap image;
+    CDC grown;
+    if (!image.CreateCompatibleBitmap(m_pScreenDC, width, height) || !grown.CreateCompatibleDC(m_pScreenDC))
+        return;
+    grown.SelectObject(&image);
+    CBrush background;
+    const CRect everything(0, 0, width, height);
+    grown.FillRect(&everything, &background);
+    grown.BitBlt(0, 0, m_backWidth, m_backHeight, m_pMemDC, 0, 0, SRCCOPY);
+    // The old image is given back at once rather than kept as the displaced one.
+    if (CBitmap* old = m_pMemDC->SelectObject(&image))
+        old->DeleteObject();
+    m_backWidth = width;
+    m_backHeight = height;
 }
 
 CDesktop::~CDesktop()
@@ -157,6 +181,8 @@ void CDesktop::Present()
 {
     const int width = m_pScreenDC->GetDeviceCaps(HORZRES);
     const int height = m_pScreenDC->GetDeviceCaps(VERTRES);
+    if (width > m_backWidth || height > m_backHeight)
+        GrowBackBuffer(std::max(width, m_backWidth), std::max(height, m_backHeight));
     const CSurfaceStamp before = m_pScreenDC->GetStamp();
     const bool kept = m_presentDamage && m_presented && before.where != nullptr &&
         before == m_presentedStamp && width == m_presentedWidth && height == m_presentedHeight;

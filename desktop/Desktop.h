@@ -1,7 +1,7 @@
 #pragma once
 // The emulated desktop: the window stack, the dispatcher that turns each input event into work
 // for the right window, and the screen-sized back buffer that every window paints into and that
-// is copied to the screen after every delivered event.
+// is copied to the screen after every delivered event. The back buffer grows with the screen.
 //
 // Start reading at HandleEvent (Desktop.cpp): the dispatcher loop and its one transition switch.
 // Windows call HandleEvent(EV_PAINT) back while a delivery is under way; that nested call shares
@@ -50,6 +50,9 @@ private:
     void RepaintAll();
     bool HitCurrent();
     void Present();
+    // The screen has outgrown the back buffer: a larger one takes its place, with the old one's
+    // picture at its top-left and the background elsewhere. Without memory for it the old stays.
+    void GrowBackBuffer(int width, int height);
 
     int m_state = DS_IDLE;
     std::list<CWindowController*> m_windows;
@@ -57,6 +60,8 @@ private:
     CDC* m_pScreenDC;
     CDC* m_pMemDC = nullptr;
     CBitmap* m_pOldBitmap = nullptr;
+    int m_backWidth = 0; // the back buffer's size
+    int m_backHeight = 0;
 
     // The screen as the last presentation left it: while its stamp is unchanged it still shows
     // the back buffer as it was then, and only what was drawn since needs copying.

@@ -10,6 +10,7 @@
 //
 // Conventions for every operation:
 // - One thread: the framework calls everything from its message loop; nothing is re-entered.
+//   PostQuit alone may be called from any thread, at any time.
 // - Coordinates are integer pixels. Screen coordinates have their origin at the top-left corner
 //   of the display; window coordinates at the top-left pixel of the window's own pixel buffer
 //   (there is no decoration of the backend's: what the framework draws is the whole window).
@@ -167,6 +168,9 @@ public:
     // The framework coalesces pointer moves itself: a backend delivers every move it has.
     virtual bool PollEvent(BackendEvent* event) = 0;
     virtual bool WaitEvent(BackendEvent* event) = 0;
+    // The one call another thread may make (the end-signal thread does): a WaitEvent or
+    // PollEvent in the main thread soon returns an event of type Quit.
+    virtual void PostQuit() = 0;
     // Whether the key (a virtual-key code; VK_SHIFT, VK_CONTROL, VK_MENU mean either key of the
     // pair) is down right now: the live state at the moment of the call, not the state carried by
     // the event being handled. GetAsyncKeyState answers from it.

@@ -140,8 +140,15 @@ void HeadlessBackend::SetModalFor(int window, int owner)
         it->second.modalOwner = owner;
 }
 
+void HeadlessBackend::PostQuit() { m_quitPosted.store(true); }
+
 bool HeadlessBackend::PollEvent(BackendEvent* event)
 {
+    if (m_quitPosted.exchange(false)) {
+        *event = BackendEvent {};
+        event->type = BackendEventType::Quit;
+        return true;
+    }
     if (m_events.empty())
         return false;
     *event = m_events.front();
@@ -157,7 +164,7 @@ bool HeadlessBackend::PollEvent(BackendEvent* event)
 
 bool HeadlessBackend::WaitEvent(BackendEvent* event)
 {
-    while (m_events.empty() && !m_steps.empty()) {
+    while (m_events.empty() && !m_quitPosted.load() && !m_steps.empty()) {
         const std::function<void()> step = std::move(m_steps.front());
         m_steps.pop_front();
         step();
@@ -210,7 +217,13 @@ void HeadlessBackend::SetDisplaySize(int width, int height)
 {
     m_displayWidth = std::max(1, width);
     m_displayHeight = std::max(1, height);
-    m_workArea = {0, 0, m_displayWidth, m_displayHeight};
+    SetWorkArea({0, 0, m_displayWidth, m_displayHeight});
+}
+
+// As a window manager keeps maximized windows on the work area: moved and resized to it.
+void HeadlessBackend::SetWorkArea(const BackendRect& area)
+{
+    m_workArea = area;
     for (auto& [id, w] : m_windows) {
         if (!w.maximized)
             continue;
@@ -223,8 +236,6 @@ void HeadlessBackend::SetDisplaySize(int width, int height)
         Push(e);
     }
 }
-
-void HeadlessBackend::SetWorkArea(const BackendRect& area) { m_workArea = area; }
 
 void HeadlessBackend::SetKeyState(int key, bool down)
 {

@@ -10,6 +10,7 @@
 // (row 10) of its cell; lines are 13 pixels high. So the dialog base units are 7 x 13, as with
 // the real font.
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -39,6 +40,8 @@ public:
     void SetModalFor(int window, int owner) override;
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
+    // From any thread: the next PollEvent or WaitEvent returns Quit, ahead of the queue.
+    void PostQuit() override;
     bool IsKeyDown(int key) override;
     // The screen position of the last pointer event taken from the queue, from the position its
     // window had when it was taken.
@@ -127,6 +130,7 @@ private:
     int m_nextId = 1;
     int m_focused = 0;
     std::deque<BackendEvent> m_events;
+    std::atomic<bool> m_quitPosted {false};
     std::deque<std::function<void()>> m_steps;
     std::set<int> m_keysDown;
     std::vector<Font> m_fonts;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace kesta {
 
@@ -103,8 +104,8 @@ void SdlBackend::GetDisplaySize(int* width, int* height)
     SDL_Rect bounds {0, 0, 0, 0};
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
         bounds = SDL_Rect {0, 0, 0, 0};
-    *width = bounds.w;
-    *height = bounds.h;
+    *width = std::max(bounds.w, m_screenWidth);
+    *height = std::max(bounds.h, m_screenHeight);
 }
 
 BackendScaleHint SdlBackend::GetScaleHint()
@@ -118,6 +119,17 @@ BackendScaleHint SdlBackend::GetScaleHint()
 
 BackendRect SdlBackend::GetWorkArea()
 {
+    // Once the screen has grown beyond what SDL knows of it, SDL's work area (cut to that) is
+    // stale too: the window manager's own is asked, or without one the screen is the work area.
+    if ((m_screenWidth > 0 || m_screenHeight > 0) && !m_windows.empty()) {
+        BackendRect live;
+        if (WorkAreaX11(m_windows.begin()->second.sdl, &live))
+            return live;
+        int width = 0;
+        int height = 0;
+        GetDisplaySize(&width, &height);
+        return BackendRect {0, 0, width, height};
+    }
     SDL_Rect area {0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &area) != 0 && SDL_GetDisplayBounds(0, &area) != 0)
         area = SDL_Rect {0, 0, 0, 0};
@@ -162,7 +174,9 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
         flags |= SDL_WINDOW_RESIZABLE;
         maximizeOnShow = true;
     } else if (spec.maximized) {
-        flags |= SDL_WINDOW_MAXIMIZED;
+        // Resizable, so that SDL gives the window manager no fixed size (minimum = maximum):
+        // it keeps the window on the work area as that changes, and may unmaximise or tile it.
+        flags |= SDL_WINDOW_MAXIMIZED | SDL_WINDOW_RESIZABLE;
     }
     // The texture emulation of the window surface draws through OpenGL; a window made for it
     // spares SDL making it again on the first present.
@@ -271,8 +285,38 @@ void SdlBackend::MoveWindow(int window, int x, int y)
 
 void SdlBackend::GetPointerPosition(int* x, int* y) { SDL_GetGlobalMouseState(x, y); }
 
+bool SurfaceCanHold(int width, int height)
+{
+    constexpr long long kMost = std::numeric_limits<int>::max();
+    return width > 0 && height > 0 && static_cast<long long>(width) * 4 <= kMost &&
+        static_cast<long long>(width) * 4 * height <= kMost;
+}
+
 bool SdlBackend::RefreshPixels(Window& w)
 {
+    // A size no surface can have is never handed to SDL, whose arithmetic would overflow on it.
+    // The window keeps the pixels it has, and says once which size it could not take.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSizeInPixels(w.sdl, &width, &height);
+    if (!SurfaceCanHold(width, height)) {
+        if (w.surface != nullptr && w.pixels.pixels != nullptr) {
+            if (!w.oversize)
+                std::fprintf(stderr,
+                             "kesta: a %dx%d window is larger than a window surface can be; drawing "
+                             "its top-left %dx%d\n",
+                             width, height, w.pixels.width, w.pixels.height);
+            w.oversize = true;
+            w.valid = true;
+            return true;
+        }
+        SDL_SetError("a %dx%d window is larger than a window surface can be", width, height);
+        w.pixels = BackendPixels {};
+        w.surface = nullptr;
+        w.valid = false;
+        return false;
+    }
+    w.oversize = false;
     SDL_Surface* surface = SDL_GetWindowSurface(w.sdl);
     if (!surface) {
         w.pixels = BackendPixels {};
@@ -344,6 +388,11 @@ void SdlBackend::Present(int window, const BackendRect* rects, int count)
         if (clipped.empty())
             return;
     }
+    if (w->oversize) {
+        // SDL's surface of the window is no longer valid for it; Xlib takes the pixels.
+        PutPixelsX11(w->sdl, w->pixels, clipped.data(), static_cast<int>(clipped.size()));
+        return;
+    }
     if (!w->direct) {
         SDL_Surface* shadow =
             SDL_CreateRGBSurfaceWithFormatFrom(w->shadow.data(), w->pixels.width, w->pixels.height, 32,
@@ -405,6 +454,14 @@ bool SdlBackend::WaitEvent(BackendEvent* event)
         if (Translate(in, event))
             return true;
     }
+}
+
+// SDL's queue takes events from any thread, and pushing one wakes an SDL_WaitEvent.
+void SdlBackend::PostQuit()
+{
+    SDL_Event quit {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
 }
 
 bool SdlBackend::IsKeyDown(int key) { return IsVirtualKeyDown(key); }

@@ -61,6 +61,7 @@ public:
 
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
+    void PostQuit() override;
     bool IsKeyDown(int key) override;
     void GetPointerPosition(int* x, int* y) override;
 
@@ -83,6 +84,9 @@ private:
         bool valid = false;          // pixels match the window's current surface
         int owner = 0;               // the window this one is modal for (SetModalFor), or 0
         bool maximizeOnShow = false; // Wayland: maximized once shown (CreateWindow)
+        // The window has grown beyond what a window surface holds: the framework keeps drawing
+        // into the pixels it had, which are put on screen without SDL (PutPixelsX11).
+        bool oversize = false;
     };
     struct Font {
         std::string file;
@@ -105,6 +109,10 @@ private:
     bool m_fontconfigStarted = false;
     bool m_noFontReported = false;
     bool m_wayland = false; // SDL runs on its Wayland driver
+    // The X screen's size when a window last grew beyond the display SDL knows (the screen grew
+    // under it), 0 before: the display is at least that large.
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
 };
 
 // Drops the one X error that SDL's event wakeups cause when a window has just been destroyed
@@ -113,6 +121,19 @@ void InstallX11ErrorFilter();
 void RemoveX11ErrorFilter();
 // Xft.dpi of the X server's resource database, 0 when there is none (SdlX11.cpp).
 double ReadX11Dpi();
+// Puts the rectangles of pixels (0x00RRGGBB) into the window's top-left corner straight through
+// Xlib, for a window larger than SDL's window surface can be; false where that cannot be done
+// (not X11, a visual of another pixel layout).
+bool PutPixelsX11(SDL_Window* window, const BackendPixels& pixels, const SDL_Rect* rects, int count);
+// The size of the X screen the window is on, as the server has it now (SDL keeps the size it
+// found at start when RandR changes it); false where that cannot be asked.
+bool ScreenSizeX11(SDL_Window* window, int* width, int* height);
+// The work area the window manager gives (_NET_WORKAREA of the window's screen) as it is now;
+// false where there is none.
+bool WorkAreaX11(SDL_Window* window, BackendRect* area);
+// Whether a window surface of width x height pixels can be had at all: SDL multiplies its
+// height and pitch in an int.
+bool SurfaceCanHold(int width, int height);
 
 // Key translation (SdlKeys.cpp).
 int VirtualKeyFromSdl(const SDL_Keysym& key);

@@ -35,13 +35,22 @@ bool SdlBackend::Translate(const SDL_Event& in, BackendEvent* out)
         switch (in.window.event) {
         case SDL_WINDOWEVENT_CLOSE: ev.type = BackendEventType::WindowClose; break;
         case SDL_WINDOWEVENT_EXPOSED: ev.type = BackendEventType::WindowExposed; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
             ev.type = BackendEventType::WindowResized;
             ev.width = in.window.data1;
             ev.height = in.window.data2;
             // The framework asks for the pixels again; they come from SDL's new surface.
             m_windows[ev.window].valid = false;
+            // A window manager follows a larger screen by resizing its maximised windows. SDL
+            // keeps the display's size from its start, so a window larger than that asks the
+            // X screen's own (the display is then at least that large).
+            int displayWidth = 0;
+            int displayHeight = 0;
+            GetDisplaySize(&displayWidth, &displayHeight);
+            if (ev.width > displayWidth || ev.height > displayHeight)
+                ScreenSizeX11(m_windows[ev.window].sdl, &m_screenWidth, &m_screenHeight);
             break;
+        }
         case SDL_WINDOWEVENT_FOCUS_GAINED: ev.type = BackendEventType::WindowFocusGained; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: ev.type = BackendEventType::WindowFocusLost; break;
         case SDL_WINDOWEVENT_LEAVE: ev.type = BackendEventType::MouseLeave; break;

@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -99,9 +100,16 @@ int SdlBackend::OpenFont(const BackendFontSpec& spec)
             }
             m_ttfStarted = true;
         }
-        ttf = TTF_OpenFontDPI(file.c_str(), spec.pointSize, kDpi, kDpi);
+        // The file stays open as long as the font: close-on-exec ("e"), as every descriptor of
+        // ours, which SDL's own file opening would not make it.
+        std::FILE* fp = std::fopen(file.c_str(), "rbe");
+        SDL_RWops* rw = fp ? SDL_RWFromFP(fp, SDL_TRUE) : nullptr;
+        if (fp && !rw)
+            std::fclose(fp);
+        ttf = rw ? TTF_OpenFontDPIRW(rw, 1, spec.pointSize, kDpi, kDpi) : nullptr;
         if (!ttf)
-            std::fprintf(stderr, "kesta: cannot open font %s: %s\n", file.c_str(), TTF_GetError());
+            std::fprintf(stderr, "kesta: cannot open font %s: %s\n", file.c_str(),
+                         fp ? TTF_GetError() : std::strerror(errno));
         else
             TTF_SetFontHinting(ttf, TTF_HINTING_NORMAL);
     } else if (!m_noFontReported) {

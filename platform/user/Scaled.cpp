@@ -190,6 +190,8 @@ bool ScaledBackend::WaitEvent(BackendEvent* event)
     return true;
 }
 
+void ScaledBackend::PostQuit() { m_real.PostQuit(); }
+
 bool ScaledBackend::IsKeyDown(int key) { return m_real.IsKeyDown(key); }
 
 void ScaledBackend::GetPointerPosition(int* x, int* y)

@@ -43,6 +43,7 @@ public:
     void SetModalFor(int window, int owner) override;
     bool PollEvent(kesta::BackendEvent* event) override;
     bool WaitEvent(kesta::BackendEvent* event) override;
+    void PostQuit() override;
     bool IsKeyDown(int key) override;
     void GetPointerPosition(int* x, int* y) override;
     int OpenFont(const kesta::BackendFontSpec& spec) override;

@@ -335,6 +335,13 @@ void SetTopLevelSize(HWND h, int width, int height)
     if (!IsWindow(h) || !h->backendId)
         return;
     h->pixels = Backend().GetWindowPixels(h->backendId);
+    // A window manager that resizes a window (maximising it on a new work area, tiling it) may
+    // move it as well.
+    const kesta::BackendRect actual = Backend().GetWindowRect(h->backendId);
+    if (actual.width > 0 && actual.height > 0) {
+        h->rect.left = actual.x;
+        h->rect.top = actual.y;
+    }
     h->rect.right = h->rect.left + std::max(0, width);
     h->rect.bottom = h->rect.top + std::max(0, height);
     if (h->menuBar)

@@ -111,12 +111,14 @@ bool WebBackend::Start(std::string* error)
         *error = "the page has no #kesta-screen element, or its canvases cannot draw";
         return false;
     }
-    // The display is the screen, as large as the viewport can grow, and keeps its size: the
-    // desktop's back buffer is made once with it. The viewport is the work area.
-    m_displayWidth = std::max(1, kesta_js_screen_width());
-    m_displayHeight = std::max(1, kesta_js_screen_height());
+    // The display is the screen, as large as the viewport can grow; the viewport is the work
+    // area. A browser may report a screen smaller than the viewport (headless Chromium says
+    // 800x600 for any window), so the display covers the viewport too, and grows when the
+    // viewport outgrows it (OnViewportResize): the desktop's back buffer follows.
     m_viewportWidth = std::max(1, kesta_js_viewport_width());
     m_viewportHeight = std::max(1, kesta_js_viewport_height());
+    m_displayWidth = std::max({1, kesta_js_screen_width(), m_viewportWidth});
+    m_displayHeight = std::max({1, kesta_js_screen_height(), m_viewportHeight});
     // Presses and releases on the document, so that the window a press lands in keeps getting
     // the pointer wherever it goes until the release, as with a captured mouse.
     emscripten_set_mousedown_callback(kDocument, this, EM_TRUE, ::OnMouseDown);
@@ -370,6 +372,13 @@ bool WebBackend::Take(BackendEvent* event)
 }
 
 bool WebBackend::PollEvent(BackendEvent* event) { return Take(event); }
+
+void WebBackend::PostQuit()
+{
+    BackendEvent quit;
+    quit.type = BackendEventType::Quit;
+    Push(quit);
+}
 
 bool WebBackend::WaitEvent(BackendEvent* event)
 {

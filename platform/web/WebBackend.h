@@ -8,8 +8,9 @@
 // text in WebText.cpp, and the page side of all of it in library_kesta.js.
 //
 // What this backend keeps to:
-// - The display is the screen the browser is on (fixed at start, as a desktop's display is), the
-//   work area the browser's viewport; one canvas pixel per CSS pixel. A maximized window follows
+// - The display is the screen the browser is on, or the viewport where that is larger (it grows
+//   with the viewport, never shrinks); the work area is the browser's viewport; one canvas pixel
+//   per CSS pixel. A maximized window follows
 //   the viewport's size (a resize event of its own, as a window manager would give).
 // - The framework's loop blocks in WaitEvent: with Asyncify the wasm stack is put aside until a
 //   browser event lands in the queue, so the page stays responsive and nothing polls.
@@ -58,6 +59,8 @@ public:
 
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
+    // The page runs one thread: the quit joins the queue and wakes a waiting loop.
+    void PostQuit() override;
     bool IsKeyDown(int key) override;
     void GetPointerPosition(int* x, int* y) override;
 
@@ -107,7 +110,7 @@ private:
     int m_nextWindow = 1;
     std::deque<BackendEvent> m_queue;
     std::vector<Font> m_fonts; // font id = index + 1
-    int m_displayWidth = 0;    // the screen's size, fixed at start
+    int m_displayWidth = 0;    // the screen's size, or the largest viewport's
     int m_displayHeight = 0;
     int m_viewportWidth = 0; // the page's, which maximized windows cover
     int m_viewportHeight = 0;

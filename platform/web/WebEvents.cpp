@@ -269,6 +269,8 @@ void WebBackend::OnViewportResize(int width, int height)
         return;
     m_viewportWidth = width;
     m_viewportHeight = height;
+    m_displayWidth = std::max(m_displayWidth, width);
+    m_displayHeight = std::max(m_displayHeight, height);
     // A maximized window covers the viewport, as a window manager keeps it on the work area.
     for (const auto& entry : m_windows) {
         if (!entry.second.maximized)

@@ -68,6 +68,35 @@ TEST_F(WorkAreaTest, FrameCoversTheWorkAreaNotTheWholeDisplay)
     EXPECT_EQ(Screen(1023, 700 - kMenuBar - 1), kWhite); // bottom-right corner of the edge
 }
 
+// The panel at the top goes away: the frame, maximized, takes the whole display (moved up and
+// grown), its view follows, and a window dragged into the new part is drawn there.
+TEST_F(WorkAreaTest, FrameFollowsTheWorkAreaWhenAPanelGoesAway)
+{
+    NewWindow();
+    m_backend.SetWorkArea({0, 0, 1024, 768});
+    Pump();
+    const kesta::BackendRect r = m_backend.GetWindowRect(m_frame);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.height, 768);
+    CRect frame;
+    AfxGetMainWnd()->GetWindowRect(&frame);
+    EXPECT_EQ(frame.top, 0);
+    EXPECT_EQ(frame.bottom, 768);
+    EXPECT_EQ(Screen(1021, 768 - kMenuBar - 3), kWhite); // the view's last pixel inside its edge
+    const CEmulatedWindow& w = Window(0);
+    // Dragged by its title bar until its bottom row lies in the 30 new rows.
+    const int dy = 768 - kMenuBar - 8 - (w.m_y + w.m_titleHeight + w.m_height);
+    const int x = w.m_x + 40;
+    const int y = w.m_y + 10;
+    Press(x, y);
+    MoveTo(x, y + dy);
+    Release(x, y + dy);
+    Pump();
+    const int bottom = w.m_y + w.m_titleHeight + w.m_height - 8;
+    ASSERT_GE(bottom, 700 - kMenuBar);
+    EXPECT_EQ(Screen(w.m_x + 10, bottom), PixelFromColor(w.m_clientColor));
+}
+
 // Every row of every icon image is as wide as the image says, so drawing it reads no further.
 TEST_F(StartupTest, IconImagesAreWellFormed)
 {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/sdl/SdlBackend.h"
 #include "tests/e2e/XSession.h"
 
 namespace e2e {
@@ -337,6 +338,39 @@ TEST_F(SdlBackendTest, KeyboardFollowsFocusAndAGoneWindowLeavesNoEvents)
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].window, frame);
     EXPECT_EQ(second[0].key, VK_ESCAPE);
+}
+
+// Another thread's PostQuit wakes a WaitEvent that has nothing else to return.
+TEST_F(SdlBackendTest, QuitPostedFromAnotherThreadWakesTheWait)
+{
+    ShowWindow(0, 0, 200, 100, 0x00FFFFFFu);
+    BackendEvent ev;
+    while (m_backend->PollEvent(&ev)) {}
+    std::thread poster([this] {
+        std::this_thread::sleep_for(100ms); // the main thread is waiting by then, or about to
+        m_backend->PostQuit();
+    });
+    do {
+        ASSERT_TRUE(m_backend->WaitEvent(&ev));
+    } while (ev.type != BackendEventType::Quit);
+    poster.join();
+    EXPECT_EQ(ev.window, 0);
+}
+
+// SDL multiplies a surface's height by its pitch (4 bytes a pixel) in an int: the sizes where
+// that would overflow are the ones the backend never asks a surface for.
+TEST(SdlSurfaceSize, StopsWhereHeightTimesPitchLeavesAnInt)
+{
+    struct Size {
+        int width;
+        int height;
+        bool fits;
+    };
+    for (const Size s : {Size {23170, 23170, true}, Size {23171, 23171, false}, Size {32767, 32767, false},
+                         Size {65536, 8191, true}, Size {65536, 8192, false}, Size {INT_MAX / 4, 1, true},
+                         Size {INT_MAX / 4 + 1, 1, false}, Size {INT_MAX, INT_MAX, false},
+                         Size {0, 100, false}, Size {100, -1, false}})
+        EXPECT_EQ(kesta::SurfaceCanHold(s.width, s.height), s.fits) << s.width << "x" << s.height;
 }
 
 // Without a display SDL would pick a driver that draws nowhere, and kesta would run unseen.

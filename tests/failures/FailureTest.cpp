@@ -5,6 +5,7 @@
 // After GoogleTest, whose names Xlib's macros (None) would replace.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -83,6 +84,7 @@ public:
         std::string err;                // standard error
         std::string in = "/dev/null";
         rlim_t addressSpace = RLIM_INFINITY;
+        bool closedStreams = false; // standard input, output and error closed instead
     };
 
     ~Process()
@@ -110,7 +112,7 @@ public:
             dup2(in, STDIN_FILENO);
             dup2(out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
-            for (int fd = 3; fd < 256; ++fd)
+            for (int fd = o.closedStreams ? 0 : 3; fd < 256; ++fd)
                 close(fd);
             // Signals the test process ignores or blocks must reach the program as usual.
             sigset_t none;
@@ -664,6 +666,652 @@ void NoFontAtAll()
     EXPECT_EQ(Count(err, "fonts-dejavu-core"), 1u) << err;
 }
 
+// --- The display lost, or stopping to answer ---
+
+// An Xvfb of the test's own on a free display number, with the test's own connection to read
+// pixels; both can be taken away while kesta runs on it.
+class OwnServer {
+public:
+    ~OwnServer()
+    {
+        Disconnect();
+        if (m_pid > 0) {
+            kill(m_pid, SIGCONT);
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    bool Start(const std::string& screen, const std::string& dir)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid < 0)
+            return false;
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(126);
+            const int log = open((dir + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+            for (int fd = 3; fd < 256; ++fd)
+                if (fd != fds[1])
+                    close(fd);
+            const std::string displayFd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        while (number.find('\n') == std::string::npos) {
+            pollfd p {fds[0], POLLIN, 0};
+            if (poll(&p, 1, 20000) != 1)
+                break;
+            char buf[16];
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            number.append(buf, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos)
+            return false;
+        m_name = ":" + number.substr(0, number.find('\n'));
+        m_display = XOpenDisplay(m_name.c_str());
+        return m_display != nullptr;
+    }
+
+    const std::string& Name() const { return m_name; }
+    Display* X() const { return m_display; }
+    pid_t Pid() const { return m_pid; }
+    // The test's connection goes before the server does, so that no X call of the test meets it.
+    void Disconnect()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+        m_display = nullptr;
+    }
+    void Kill()
+    {
+        Disconnect();
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+    Display* m_display = nullptr;
+};
+
+// A pixel the screen must show, in screen coordinates.
+struct Spot {
+    int x;
+    int y;
+    e2e::Rgb color;
+};
+
+// Polls the screen until every spot shows its colour; false when kesta ends first or 20 s pass.
+bool WaitSpots(Display* display, const std::vector<Spot>& spots, Process& kesta, std::string* missing)
+{
+    const Clock::time_point end = Clock::now() + 20s;
+    for (;;) {
+        missing->clear();
+        for (const Spot& s : spots)
+            if (const e2e::Rgb at = PixelAt(display, s.x, s.y); at != s.color)
+                *missing += " (" + std::to_string(s.x) + "," + std::to_string(s.y) + ") is " +
+                    e2e::RgbText(at) + " not " + e2e::RgbText(s.color) + ";";
+        if (missing->empty())
+            return true;
+        if (Clock::now() >= end || kesta.Wait(0ms)) {
+            if (kesta.Wait(0ms))
+                *missing += " kesta ended";
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+bool Xdo(const std::string& display, const std::vector<std::string>& args, const std::string& dir)
+{
+    std::vector<std::string> argv {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Process xdotool;
+    if (!xdotool.Start({argv, {"DISPLAY=" + display}, {}, dir + "/xdotool.out", dir + "/xdotool.log"}))
+        return false;
+    const std::optional<int> status = xdotool.Wait(20s);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// The first window of the process that xdotool finds (by _NET_WM_PID): the frame.
+std::string WindowOf(const std::string& display, pid_t pid, const std::string& dir)
+{
+    if (!Xdo(display, {"search", "--pid", std::to_string(pid)}, dir))
+        return "";
+    std::istringstream ids(ReadText(dir + "/xdotool.out"));
+    std::string id;
+    ids >> id;
+    return id;
+}
+
+// Screen coordinates of a point of the frame's client area (below the menu bar).
+constexpr int kBar = e2e::kMenuBarHeight;
+
+enum class Moment { Idle, Drag, Resize, AboutBox };
+
+const char* MomentName(Moment m)
+{
+    switch (m) {
+    case Moment::Idle: return "idle";
+    case Moment::Drag: return "drag";
+    case Moment::Resize: return "resize";
+    case Moment::AboutBox: return "about";
+    }
+    return "";
+}
+
+// kesta on its own 640x480 server, brought to the moment: its frame drawn, a window being dragged
+// (the outline away from it), being resized (the rubber band beyond its grip), or the About box.
+struct KestaAt {
+    OwnServer server;
+    Process kesta;
+    std::string dir;
+    std::string log;
+
+    void Start(Moment moment, const std::string& name, bool closedStreams = false)
+    {
+        dir = Folder(name);
+        log = dir + "/kesta.log";
+        ASSERT_TRUE(server.Start("640x480x24", dir)) << "Xvfb did not start; see " << dir << "/xvfb.log";
+        Process::Options o {
+            {KESTA_EXE},
+            {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+            {"WAYLAND_DISPLAY"},
+            "",
+            log};
+        o.closedStreams = closedStreams;
+        ASSERT_TRUE(kesta.Start(o));
+        std::string missing;
+        ASSERT_TRUE(
+            WaitSpots(server.X(), {{320, 240, e2e::kWhite}, {630, 9, e2e::kMenuBarFace}}, kesta, &missing))
+            << "no frame:" << missing << "\n"
+            << ReadText(log);
+        const std::string& d = server.Name();
+        switch (moment) {
+        case Moment::Idle: break;
+        case Moment::Drag:
+        case Moment::Resize:
+            ASSERT_TRUE(Xdo(d, {"key", "alt+n"}, dir));
+            ASSERT_TRUE(WaitSpots(server.X(), {{112, 134 + kBar, e2e::kClient1}}, kesta, &missing))
+                << missing;
+            if (moment == Moment::Drag) {
+                ASSERT_TRUE(
+                    Xdo(d,
+                        {"mousemove", "162", std::to_string(122 + kBar), "mousedown", "1", "mousemove", "212",
+                         std::to_string(172 + kBar), "mousemove", "262", std::to_string(222 + kBar)},
+                        dir));
+                ASSERT_TRUE(WaitSpots(server.X(),
+                                      {{210, 210 + kBar, e2e::kBlack}, {112, 134 + kBar, e2e::kClient1}},
+                                      kesta, &missing))
+                    << "no outline:" << missing;
+            } else {
+                // The grip, then 100 pixels further: the band's far edges start at the left and
+                // top edges of the window, 2 pixels short of the pointer.
+                ASSERT_TRUE(
+                    Xdo(d,
+                        {"mousemove", "302", std::to_string(272 + kBar), "mousedown", "1", "mousemove", "352",
+                         std::to_string(322 + kBar), "mousemove", "402", std::to_string(372 + kBar)},
+                        dir));
+                ASSERT_TRUE(WaitSpots(server.X(),
+                                      {{110, 370 + kBar, e2e::kBlack}, {400, 110 + kBar, e2e::kBlack}}, kesta,
+                                      &missing))
+                    << "no rubber band:" << missing;
+            }
+            break;
+        case Moment::AboutBox: {
+            ASSERT_TRUE(Xdo(d, {"key", "alt+a"}, dir));
+            const Clock::time_point end = Clock::now() + 20s;
+            while (PixelAt(server.X(), 320, 240) == e2e::kWhite && Clock::now() < end && !kesta.Wait(0ms))
+                std::this_thread::sleep_for(20ms);
+            ASSERT_NE(PixelAt(server.X(), 320, 240), e2e::kWhite) << "no About box";
+            break;
+        }
+        }
+    }
+};
+
+// The display goes (its server killed, or the frame's client killed as a window manager's
+// "destroy" does): one line, status 1, no abort, in every moment.
+void DisplayLost(Moment moment, bool killServer)
+{
+    if (!e2e::HaveProgram("Xvfb") || !e2e::HaveProgram("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    KestaAt run;
+    run.Start(moment, std::string(killServer ? "server-killed-" : "frame-destroyed-") + MomentName(moment));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const std::string name = run.server.Name();
+    const Clock::time_point lost = Clock::now();
+    if (killServer) {
+        run.server.Kill();
+    } else {
+        // Any window of kesta's connection names the client to kill.
+        const std::string frame = WindowOf(name, run.kesta.Pid(), run.dir);
+        ASSERT_FALSE(frame.empty()) << ReadText(run.dir + "/xdotool.log");
+        ASSERT_TRUE(Xdo(name, {"windowkill", frame}, run.dir)) << ReadText(run.dir + "/xdotool.log");
+    }
+    const std::optional<int> status = run.kesta.Wait(20s);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - lost).count();
+    std::printf("[ MEASURED ] %s ended %.0f ms after the display went\n",
+                ::testing::UnitTest::GetInstance()->current_test_info()->name(), ms);
+    const std::string err = ReadText(run.log);
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << Describe(status) << "\n" << err;
+    EXPECT_EQ(err, "kesta: lost the connection to the display " + name + "\n");
+}
+
+// The server stops answering (SIGSTOP) and a SIGTERM comes: the teardown cannot talk to the
+// display, and the signal ends kesta all the same.
+void StoppedServerThenSIGTERM(Moment moment)
+{
+    if (!e2e::HaveProgram("Xvfb") || !e2e::HaveProgram("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    KestaAt run;
+    run.Start(moment, std::string("stopped-server-") + MomentName(moment));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    run.server.Disconnect();
+    ASSERT_EQ(kill(run.server.Pid(), SIGSTOP), 0);
+    ExpectEndsBySignal(
+        run.kesta.Pid(), [&] { return run.kesta.Wait(20s); }, SIGTERM, run.log);
+}
+
+// --- Closed standard streams ---
+
+// Every descriptor of the process besides 0, 1 and 2 is close-on-exec, and those three are open
+// (on /dev/null, since whoever started it had them closed).
+void ExpectDescriptorsInOrder(pid_t pid)
+{
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    int seen = 0;
+    for (const auto& entry : fs::directory_iterator(fds)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        std::error_code ignored;
+        const std::string target = fs::read_symlink(entry.path(), ignored).string();
+        if (fd <= 2) {
+            ++seen;
+            EXPECT_EQ(target, "/dev/null") << "descriptor " << fd;
+            continue;
+        }
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+        std::string line;
+        unsigned long flags = 0;
+        while (std::getline(info, line))
+            if (line.rfind("flags:", 0) == 0)
+                flags = std::strtoul(line.c_str() + 6, nullptr, 8);
+        EXPECT_NE(flags & O_CLOEXEC, 0u) << "descriptor " << fd << " (" << target << ") is not close-on-exec";
+    }
+    EXPECT_EQ(seen, 3);
+}
+
+// With a font, and with none: the frame shows, and one SIGTERM ends it.
+void ClosedStreams(bool withFont)
+{
+    if (!e2e::HaveProgram("Xvfb") || !e2e::HaveProgram("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    const std::string name = withFont ? "closed-streams" : "closed-streams-no-font";
+    const std::string dir = Folder(name);
+    OwnServer server;
+    ASSERT_TRUE(server.Start("640x480x24", dir)) << "Xvfb did not start";
+    std::ofstream(dir + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    Process::Options o {
+        {KESTA_EXE},
+        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+        {"WAYLAND_DISPLAY"},
+        "",
+        dir + "/unused.log"};
+    if (!withFont)
+        o.set.push_back("FONTCONFIG_FILE=" + dir + "/fonts.conf");
+    o.closedStreams = true;
+    Process kesta;
+    ASSERT_TRUE(kesta.Start(o));
+    std::string missing;
+    ASSERT_TRUE(
+        WaitSpots(server.X(), {{320, 240, e2e::kWhite}, {630, 9, e2e::kMenuBarFace}}, kesta, &missing))
+        << "no frame:" << missing << " (" << Describe(kesta.Wait(0ms)) << ")";
+    // A window too: the program reads its input and draws.
+    ASSERT_TRUE(Xdo(server.Name(), {"key", "alt+n"}, dir));
+    ASSERT_TRUE(WaitSpots(server.X(), {{112, 134 + kBar, e2e::kClient1}}, kesta, &missing)) << missing;
+    ExpectDescriptorsInOrder(kesta.Pid());
+    ExpectEndsBySignal(
+        kesta.Pid(), [&] { return kesta.Wait(20s); }, SIGTERM, dir + "/unused.log");
+}
+
+// An 8-bit screen, which kesta cannot draw on: it ends at once with status 1 (its message goes
+// nowhere) instead of writing it into its display connection and hanging there.
+void ClosedStreamsOnAnEightBitScreen()
+{
+    if (!e2e::HaveProgram("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    const std::string dir = Folder("closed-streams-eight-bit");
+    OwnServer server;
+    ASSERT_TRUE(server.Start("800x600x8", dir)) << "Xvfb did not start";
+    Process::Options o {
+        {KESTA_EXE},
+        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+        {"WAYLAND_DISPLAY"},
+        "",
+        dir + "/unused.log"};
+    o.closedStreams = true;
+    Process kesta;
+    ASSERT_TRUE(kesta.Start(o));
+    std::optional<int> status = kesta.Wait(20s);
+    if (!status) {
+        // Still there: one SIGTERM must end it.
+        kill(kesta.Pid(), SIGTERM);
+        status = kesta.Wait(20s);
+        FAIL() << "kesta did not end by itself on an 8-bit screen; after SIGTERM: " << Describe(status);
+    }
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << Describe(status);
+}
+
+// --- A frame larger than a surface can be ---
+
+// The frame resized to 32767x32767 (as a window manager may): kesta keeps drawing into the part
+// it has, says so once, and draws everything again once the frame is small again.
+void FrameBeyondAnySurface()
+{
+    if (!e2e::HaveProgram("Xvfb") || !e2e::HaveProgram("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    KestaAt run;
+    run.Start(Moment::Idle, "frame-beyond-any-surface");
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const std::string& d = run.server.Name();
+    const std::string frame = WindowOf(d, run.kesta.Pid(), run.dir);
+    ASSERT_FALSE(frame.empty()) << ReadText(run.dir + "/xdotool.log");
+    ASSERT_TRUE(Xdo(d, {"windowsize", frame, "32767", "32767"}, run.dir));
+    const Clock::time_point end = Clock::now() + 20s;
+    while (ReadText(run.log).empty() && Clock::now() < end && !run.kesta.Wait(0ms))
+        std::this_thread::sleep_for(20ms);
+    // Drawing goes on: a new window shows.
+    ASSERT_TRUE(Xdo(d, {"key", "alt+n"}, run.dir));
+    std::string missing;
+    ASSERT_TRUE(WaitSpots(run.server.X(), {{112, 134 + kBar, e2e::kClient1}, {630, 9, e2e::kMenuBarFace}},
+                          run.kesta, &missing))
+        << "nothing drawn in the large frame:" << missing << "\n"
+        << ReadText(run.log);
+    // Back to the screen's size, with a second window, whose view is drawn whole.
+    ASSERT_TRUE(Xdo(d, {"windowsize", frame, "640", "480"}, run.dir));
+    ASSERT_TRUE(Xdo(d, {"key", "alt+n"}, run.dir));
+    ASSERT_TRUE(WaitSpots(run.server.X(),
+                          {{112, 134 + kBar, e2e::kClient1},
+                           {162, 184 + kBar, e2e::kClient2},
+                           {600, 400, e2e::kWhite},
+                           {630, 9, e2e::kMenuBarFace}},
+                          run.kesta, &missing))
+        << "not drawn again once small:" << missing << "\n"
+        << ReadText(run.log);
+    EXPECT_EQ(
+        ReadText(run.log),
+        "kesta: a 32767x32767 window is larger than a window surface can be; drawing its top-left 640x480\n");
+    ExpectEndsBySignal(
+        run.kesta.Pid(), [&] { return run.kesta.Wait(20s); }, SIGTERM, run.log);
+}
+
+// --- The frame and the desktop follow the screen ---
+
+// Sets the screen of the connection's server to width x height through RandR, with a mode of
+// that size made for it where there is none (a mode made here lives as long as the connection).
+bool SetScreenSize(Display* display, int width, int height)
+{
+    const ::Window root = DefaultRootWindow(display);
+    XRRScreenResources* res = XRRGetScreenResources(display, root);
+    if (res == nullptr || res->noutput < 1 || res->ncrtc < 1)
+        return false;
+    RRMode mode = 0;
+    for (int i = 0; i < res->nmode; ++i)
+        if (static_cast<int>(res->modes[i].width) == width &&
+            static_cast<int>(res->modes[i].height) == height)
+            mode = res->modes[i].id;
+    RROutput output = res->outputs[0];
+    if (mode == 0) {
+        const std::string name = "kesta-" + std::to_string(width) + "x" + std::to_string(height);
+        XRRModeInfo* info = XRRAllocModeInfo(name.c_str(), static_cast<int>(name.size()));
+        info->width = static_cast<unsigned>(width);
+        info->height = static_cast<unsigned>(height);
+        info->hTotal = info->width;
+        info->vTotal = info->height;
+        info->dotClock = static_cast<unsigned long>(width) * static_cast<unsigned long>(height) * 60;
+        mode = XRRCreateMode(display, root, info);
+        XRRFreeModeInfo(info);
+        XRRAddOutputMode(display, output, mode);
+    }
+    const int oldWidth = DisplayWidth(display, DefaultScreen(display));
+    const int oldHeight = DisplayHeight(display, DefaultScreen(display));
+    XGrabServer(display);
+    // The screen holds the output's area at every step: larger first, smaller last.
+    const int bigWidth = std::max(width, oldWidth);
+    const int bigHeight = std::max(height, oldHeight);
+    XRRSetScreenSize(display, root, bigWidth, bigHeight, bigWidth / 4, bigHeight / 4);
+    const Status set =
+        XRRSetCrtcConfig(display, res, res->crtcs[0], CurrentTime, 0, 0, mode, RR_Rotate_0, &output, 1);
+    XRRSetScreenSize(display, root, width, height, width / 4, height / 4);
+    XUngrabServer(display);
+    XSync(display, False);
+    XRRFreeScreenResources(res);
+    return set == RRSetConfigSuccess;
+}
+
+// The size of kesta's frame as the server has it.
+bool FrameSize(Display* display, const std::string& id, int* width, int* height)
+{
+    XWindowAttributes a {};
+    if (XGetWindowAttributes(display, static_cast<::Window>(std::stoul(id)), &a) == 0)
+        return false;
+    *width = a.width;
+    *height = a.height;
+    return true;
+}
+
+// Waits until the frame has this size; false when kesta ends first or 20 s pass.
+bool WaitFrameSize(Display* display, const std::string& id, int width, int height, Process& kesta,
+                   std::string* seen)
+{
+    const Clock::time_point end = Clock::now() + 20s;
+    int w = 0;
+    int h = 0;
+    while (!(FrameSize(display, id, &w, &h) && w == width && h == height)) {
+        if (Clock::now() >= end || kesta.Wait(0ms)) {
+            *seen = std::to_string(w) + "x" + std::to_string(h);
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// kesta's frame maximised under openbox on a screen of `screen`, brought to a new size by
+// `change` (given the frame's window id): it must take the new size, draw all of it, centre the
+// About box over it, and draw a window dragged into its new part, if it grew.
+void FollowsTheScreen(const std::string& name, const std::string& screen, bool panel, int startWidth,
+                      int startHeight,
+                      const std::function<void(OwnServer&, Process& tint2, const std::string& frame)>& change,
+                      int width, int height)
+{
+    for (const char* program : {"Xvfb", "xdotool", "openbox", panel ? "tint2" : "openbox"})
+        if (!e2e::HaveProgram(program))
+            GTEST_SKIP() << program << " is not installed";
+    const std::string dir = Folder(name);
+    OwnServer server;
+    ASSERT_TRUE(server.Start(screen, dir)) << "Xvfb did not start";
+    if (!panel) {
+        ASSERT_TRUE(SetScreenSize(server.X(), startWidth, startHeight));
+    }
+    const std::vector<std::string> env {"DISPLAY=" + server.Name(),
+                                        "DBUS_SESSION_BUS_ADDRESS=disabled:", "HOME=" + dir,
+                                        "XDG_CONFIG_HOME=" + dir};
+    Process openbox;
+    ASSERT_TRUE(openbox.Start({{"openbox"}, env, {"WAYLAND_DISPLAY"}, "", dir + "/openbox.log"}));
+    // The window manager is up once it has named itself on the root window.
+    const Atom check = XInternAtom(server.X(), "_NET_SUPPORTING_WM_CHECK", False);
+    for (const Clock::time_point end = Clock::now() + 20s;;) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(server.X(), DefaultRootWindow(server.X()), check, 0, 1, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data);
+        if (data)
+            XFree(data);
+        if (count == 1)
+            break;
+        ASSERT_LT(Clock::now(), end) << "openbox did not start\n" << ReadText(dir + "/openbox.log");
+        std::this_thread::sleep_for(20ms);
+    }
+    Process tint2;
+    if (panel) {
+        ASSERT_TRUE(tint2.Start({{"tint2"}, env, {"WAYLAND_DISPLAY"}, "", dir + "/tint2.log"}));
+        // The panel is up once the work area leaves its strip out.
+        const Clock::time_point end = Clock::now() + 20s;
+        for (;;) {
+            XSync(server.X(), False);
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(server.X(), DefaultRootWindow(server.X()),
+                               XInternAtom(server.X(), "_NET_WORKAREA", False), 0, 4, False, AnyPropertyType,
+                               &type, &format, &count, &after, &data);
+            const long areaHeight = count == 4 ? reinterpret_cast<long*>(data)[3] : 0;
+            if (data)
+                XFree(data);
+            if (areaHeight > 0 && areaHeight < startHeight) {
+                startHeight = static_cast<int>(areaHeight);
+                break;
+            }
+            ASSERT_LT(Clock::now(), end) << "tint2 made no panel\n" << ReadText(dir + "/tint2.log");
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    Process kesta;
+    std::vector<std::string> kestaEnv = env;
+    kestaEnv.push_back("SDL_VIDEODRIVER=x11");
+    ASSERT_TRUE(kesta.Start({{KESTA_EXE}, kestaEnv, {"WAYLAND_DISPLAY"}, "", dir + "/kesta.log"}));
+    std::string missing;
+    ASSERT_TRUE(WaitSpots(
+        server.X(), {{startWidth / 2, startHeight / 2, e2e::kWhite}, {startWidth - 10, 9, e2e::kMenuBarFace}},
+        kesta, &missing))
+        << "no frame:" << missing << "\n"
+        << ReadText(dir + "/kesta.log");
+    const std::string frame = WindowOf(server.Name(), kesta.Pid(), dir);
+    ASSERT_FALSE(frame.empty());
+    std::string seen;
+    ASSERT_TRUE(WaitFrameSize(server.X(), frame, startWidth, startHeight, kesta, &seen))
+        << "at start " << seen;
+    // No fixed size for the window manager: it may resize the frame.
+    XSizeHints hints {};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(server.X(), static_cast<::Window>(std::stoul(frame)), &hints, &supplied), 0);
+    EXPECT_FALSE((hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+                 hints.min_height == hints.max_height)
+        << "minimum = maximum = " << hints.min_width << "x" << hints.min_height;
+
+    change(server, tint2, frame);
+    ASSERT_TRUE(WaitFrameSize(server.X(), frame, width, height, kesta, &seen)) << "after the change " << seen;
+    // All of the view drawn, a window in it, and that window dragged into the new part.
+    ASSERT_TRUE(Xdo(server.Name(), {"key", "alt+n"}, dir));
+    ASSERT_TRUE(WaitSpots(server.X(),
+                          {{width - 5, height - 5, e2e::kWhite},
+                           {width - 10, 9, e2e::kMenuBarFace},
+                           {112, 134 + kBar, e2e::kClient1}},
+                          kesta, &missing))
+        << "not all drawn:" << missing;
+    // The About box centred over the frame, not kept inside the work area the program started on.
+    ASSERT_TRUE(Xdo(server.Name(), {"key", "alt+a"}, dir));
+    ASSERT_TRUE(WaitSpots(server.X(), {{width / 2, height / 2, e2e::kMenuBarFace}}, kesta, &missing))
+        << "no About box in the middle of the frame:" << missing;
+    ASSERT_TRUE(Xdo(server.Name(), {"key", "Escape"}, dir));
+    ASSERT_TRUE(WaitSpots(server.X(), {{width / 2, height / 2, e2e::kWhite}}, kesta, &missing))
+        << "the About box stays:" << missing;
+    if (width <= startWidth && height <= startHeight) {
+        ExpectEndsBySignal(
+            kesta.Pid(), [&] { return kesta.Wait(20s); }, SIGTERM, dir + "/kesta.log");
+        return;
+    }
+    const int dx = width - 250 - 110;
+    // The window's last client row ends up 10 pixels above the frame's bottom.
+    const int dy = height - 110 - kBar - 169 - 10;
+    const int farX = 110 + dx + 100;
+    const int farY = 110 + kBar + dy + 169;
+    ASSERT_TRUE(farX >= startWidth || farY >= startHeight) << "the window would stay in the old part";
+    ASSERT_TRUE(
+        Xdo(server.Name(),
+            {"mousemove", "162", std::to_string(122 + kBar), "mousedown", "1", "mousemove", "200", "200",
+             "mousemove", std::to_string(162 + dx), std::to_string(122 + kBar + dy), "mouseup", "1"},
+            dir));
+    ASSERT_TRUE(WaitSpots(server.X(),
+                          {{112 + dx, 134 + kBar + dy, e2e::kClient1},
+                           {farX, farY, e2e::kClient1},
+                           {112, 134 + kBar, e2e::kWhite}},
+                          kesta, &missing))
+        << "the window dragged into the new part is not drawn there:" << missing;
+    ExpectEndsBySignal(
+        kesta.Pid(), [&] { return kesta.Wait(20s); }, SIGTERM, dir + "/kesta.log");
+}
+
+void PanelGoesAway()
+{
+    FollowsTheScreen(
+        "panel-goes-away", "1024x768x24", true, 1024, 768,
+        [](OwnServer&, Process& tint2, const std::string&) {
+            kill(tint2.Pid(), SIGTERM);
+            tint2.Wait(20s);
+        },
+        1024, 768);
+}
+
+void ScreenGrows()
+{
+    FollowsTheScreen(
+        "screen-grows", "1600x1200x24", false, 800, 600,
+        [](OwnServer& server, Process&, const std::string&) {
+            ASSERT_TRUE(SetScreenSize(server.X(), 1600, 1200));
+        },
+        1600, 1200);
+}
+
+// The window manager may unmaximise the frame and give it another size.
+void UnmaximisedAndResized()
+{
+    FollowsTheScreen(
+        "unmaximised", "1024x768x24", false, 1024, 768,
+        [](OwnServer& server, Process&, const std::string& frame) {
+            Display* d = server.X();
+            const ::Window w = static_cast<::Window>(std::stoul(frame));
+            XEvent e {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w;
+            e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = 0; // remove
+            e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+            e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+            e.xclient.data.l[3] = 1;
+            XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            XResizeWindow(d, w, 700, 500);
+            XSync(d, False);
+        },
+        700, 500);
+}
+
 struct Case {
     const char* name;
     std::function<void()> run;
@@ -689,6 +1337,23 @@ const Case kCases[] = {
     {"FullDisk", FullDiskKeepsTheOldImage},
     {"NoSessionBus", ExitWithoutASessionBus},
     {"NoFont", NoFontAtAll},
+    {"ServerKilledIdle", [] { DisplayLost(Moment::Idle, true); }},
+    {"ServerKilledMidDrag", [] { DisplayLost(Moment::Drag, true); }},
+    {"ServerKilledMidResize", [] { DisplayLost(Moment::Resize, true); }},
+    {"ServerKilledAboutBox", [] { DisplayLost(Moment::AboutBox, true); }},
+    {"FrameDestroyedIdle", [] { DisplayLost(Moment::Idle, false); }},
+    {"FrameDestroyedMidDrag", [] { DisplayLost(Moment::Drag, false); }},
+    {"FrameDestroyedMidResize", [] { DisplayLost(Moment::Resize, false); }},
+    {"FrameDestroyedAboutBox", [] { DisplayLost(Moment::AboutBox, false); }},
+    {"StoppedServerSIGTERM", [] { StoppedServerThenSIGTERM(Moment::Idle); }},
+    {"StoppedServerMidDragSIGTERM", [] { StoppedServerThenSIGTERM(Moment::Drag); }},
+    {"ClosedStreams", [] { ClosedStreams(true); }},
+    {"ClosedStreamsNoFont", [] { ClosedStreams(false); }},
+    {"ClosedStreamsEightBit", ClosedStreamsOnAnEightBitScreen},
+    {"FrameBeyondAnySurface", FrameBeyondAnySurface},
+    {"PanelGoesAwayUnderOpenbox", PanelGoesAway},
+    {"ScreenGrowsUnderOpenbox", ScreenGrows},
+    {"UnmaximisedUnderOpenbox", UnmaximisedAndResized},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

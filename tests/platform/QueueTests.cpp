@@ -3,6 +3,8 @@
 
 #include "FrameworkFixture.h"
 
+#include <thread>
+
 namespace {
 
 class QueueTest : public FrameworkFixture {
@@ -141,6 +143,19 @@ TEST_F(QueueTest, EndOfSessionClosesTheMainWindowTheApplicationNamesThen)
     EXPECT_EQ(other.m_hWnd, nullptr);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     EXPECT_EQ(m_backend.Windows(), std::vector<int> {m_id});
+}
+
+// PostQuit comes from another thread (the end-signal thread does it): the quit overtakes input
+// queued before it, and the main window closes, which ends the loop.
+TEST_F(QueueTest, QuitPostedFromAnotherThreadOvertakesQueuedInput)
+{
+    m_app.m_pMainWnd = &m_top;
+    m_backend.Click(m_id, 10, 10);
+    std::thread([this] { m_backend.PostQuit(); }).join();
+    EXPECT_FALSE(Pump());
+    EXPECT_EQ(m_top.m_hWnd, nullptr);
+    for (const std::string& line : Take())
+        EXPECT_NE(line.rfind("top: down", 0), 0u) << line;
 }
 
 } // namespace

@@ -367,6 +367,44 @@ describe('the viewport', () => {
   });
 });
 
+describe('a viewport larger than the screen', () => {
+  // A page that reports a screen smaller than its viewport (headless Chromium reports 800x600
+  // whatever the window), then grown past its start size: every pixel of the view is the
+  // desktop's, and a window dragged into the new part is drawn there.
+  test('the desktop covers the viewport at start and after it grows', async () => {
+    const small = new Kesta(browser, server, 1280, 800);
+    try {
+      small.context = await browser.newContext({ viewport: { width: 1280, height: 800 }, screen: { width: 800, height: 600 },
+        deviceScaleFactor: 1 });
+      small.page = await small.context.newPage();
+      small.page.on('pageerror', (e) => small.errors.push(String(e)));
+      small.page.on('console', (m) => { if (m.type() === 'error') small.errors.push(m.text()); });
+      await small.page.goto(server.url);
+      await small.started();
+      assert.deepEqual(await small.page.evaluate(() => [screen.width, screen.height]), [800, 600]);
+      await small.newWindow(0);
+      // Dragged beyond the reported screen, the window is drawn there.
+      await small.press(kPlace[0] + 50, kPlace[0] + 10);
+      await small.moveTo(1000 + 50, 560 + 10);
+      await small.release();
+      await small.waitProbes([...windowProbes(1000, 560, kActiveTitle, kClient[0]), [1277, 778, kWhite]], 'beyond-the-screen');
+      // The viewport grows past its start size: the view's new part is white, and the window
+      // goes there too.
+      await small.page.setViewportSize({ width: 1700, height: 1100 });
+      await small.waitProbes([[1697, 1078, kWhite], [1699, -10, kMenuBarFace],
+        ...windowProbes(1000, 560, kActiveTitle, kClient[0])], 'grown');
+      await small.press(1000 + 50, 560 + 10);
+      await small.moveTo(1400 + 50, 880 + 10);
+      await small.release();
+      await small.waitProbes([...windowProbes(1400, 880, kActiveTitle, kClient[0]), [1002, 584, kWhite]], 'in-the-new-part');
+      const errors = [...small.errors, ...await small.page.evaluate(() => window.kesta.errors)];
+      assert.deepEqual(errors, [], 'the page reported errors');
+    } finally {
+      await small.close();
+    }
+  });
+});
+
 describe('the end', () => {
   test('Alt+X ends the program and the page says so', async () => {
     await kesta.newWindow(0);
