@@ -100,6 +100,12 @@ struct BackendWindowSpec {
     // CreateWindow only: a backend keeps a copy if it needs one.
     const std::uint32_t* icon = nullptr;
     int iconSize = 0;
+    // Larger images of the same icon, for dense screens and large task bars: `moreIconCount`
+    // images of `moreIconSizes[i]` pixels square at `moreIcons[i]`, as `icon` is. Read during
+    // CreateWindow only; a backend that takes one image only uses `icon`.
+    const std::uint32_t* const* moreIcons = nullptr;
+    const int* moreIconSizes = nullptr;
+    int moreIconCount = 0;
 };
 
 // A font opened by OpenFont. Sizes are in points at 96 dots per inch.

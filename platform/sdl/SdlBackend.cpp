@@ -225,6 +225,9 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
             SDL_SetWindowIcon(sdl, icon);
             SDL_FreeSurface(icon);
         }
+        // SDL hands on one image; on X11 the larger ones join it in the same property.
+        if (spec.moreIconCount > 0)
+            SetIconsX11(sdl, spec);
     }
     int id = m_nextWindow++;
     m_windows[id] = std::move(made);

@@ -121,6 +121,9 @@ void InstallX11ErrorFilter();
 void RemoveX11ErrorFilter();
 // Xft.dpi of the X server's resource database, 0 when there is none (SdlX11.cpp).
 double ReadX11Dpi();
+// Puts every image of the spec's icon (the first, then the larger ones) in the window's
+// _NET_WM_ICON; false where that cannot be done (not X11).
+bool SetIconsX11(SDL_Window* window, const BackendWindowSpec& spec);
 // Puts the rectangles of pixels (0x00RRGGBB) into the window's top-left corner straight through
 // Xlib, for a window larger than SDL's window surface can be; false where that cannot be done
 // (not X11, a visual of another pixel layout).

@@ -7,6 +7,7 @@ namespace kesta {
 void InstallX11ErrorFilter() {}
 void RemoveX11ErrorFilter() {}
 double ReadX11Dpi() { return 0; }
+bool SetIconsX11(SDL_Window*, const BackendWindowSpec&) { return false; }
 bool PutPixelsX11(SDL_Window*, const BackendPixels&, const SDL_Rect*, int) { return false; }
 bool ScreenSizeX11(SDL_Window*, int*, int*) { return false; }
 bool WorkAreaX11(SDL_Window*, BackendRect*) { return false; }
