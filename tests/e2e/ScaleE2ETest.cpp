@@ -153,6 +153,39 @@ TEST_P(ScaledE2E, TheDesktopAtItsPlacesTimesTheScale)
         << m_kesta.Error();
 }
 
+// The README's picture at scale 2: the unscaled screenshot's five windows on a 2048x1536
+// screen, every desktop pixel a 2 x 2 block and the menu bar's text at the screen's resolution.
+TEST(ScaledScreenshot, FiveWindowsAtScaleTwo)
+{
+    if (!HaveProgram("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    KestaSession kesta;
+    KestaStart how;
+    how.env = {"KESTA_SCALE=2"};
+    how.scale = 2;
+    ASSERT_TRUE(kesta.Start(2048, 1536, "FiveWindowsAtScaleTwo", how)) << kesta.Error();
+    const Rgb clients[] = {kClient1, kClient2, kClient3, kClient4, kClient5};
+    for (int i = 0; i < 5; ++i) {
+        const int place = 110 + 50 * i;
+        ASSERT_TRUE(kesta.Key("alt+n"));
+        ASSERT_TRUE(kesta.WaitProbes(WindowProbes(place, place, kActiveTitle, clients[i]), "new-window"))
+            << kesta.Error();
+    }
+    ASSERT_TRUE(kesta.Press(310 + 60, 310 + 12));
+    ASSERT_TRUE(kesta.MoveTo(310 + 60 + 330, 310 + 12 - 200));
+    ASSERT_TRUE(kesta.Release());
+    ASSERT_TRUE(kesta.WaitProbes(WindowProbes(640, 110, kActiveTitle, kClient5), "moved")) << kesta.Error();
+    ASSERT_TRUE(kesta.Click(260 + 170 + 2, 260 + 10 + 2));
+    ASSERT_TRUE(kesta.WaitProbes(CollapsedProbes(260, 260, kActiveTitle), "collapsed")) << kesta.Error();
+    ASSERT_TRUE(kesta.Press(640 + 190 + 2, 110 + 160 + 2));
+    ASSERT_TRUE(kesta.MoveTo(640 + 282, 110 + 22 + 200 + 2));
+    ASSERT_TRUE(kesta.Release());
+    ASSERT_TRUE(kesta.WaitProbes(WindowProbes(640, 110, kActiveTitle, kClient5, 280, 200), "resized"))
+        << kesta.Error();
+    ASSERT_TRUE(kesta.WaitProbes(CollapsedProbes(260, 260, kInactiveTitle), "collapsed-inactive")) << kesta.Error();
+    kesta.Save(kesta.Grab(), "screenshot");
+}
+
 INSTANTIATE_TEST_SUITE_P(Dense, ScaledE2E,
                          ::testing::Values(ScaleCase {"XftDpi192", {}, 2},
                                            ScaleCase {"KestaScale1", {"KESTA_SCALE=1"}, 1},
