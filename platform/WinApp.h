@@ -64,7 +64,8 @@ BOOL AfxPumpUntilIdle(int* pExitCode = nullptr);
 void AfxSetDrawingLostHandler(std::function<void(int width, int height)> handler);
 
 // The scale the next AfxWinInit starts the window system with: 1 (the default) to 4 screen
-// pixels to a desktop pixel in each direction (see Scale.h for how the program chooses it).
+// pixels to a desktop pixel in each direction (see Scale.h for how the program chooses it), or
+// 0 for the window system's own output scale, followed whenever it changes (the browser's).
 void AfxSetScale(int nScale);
 
 // For tests: called with every message a window receives, before it is handled.

@@ -15,9 +15,23 @@ using kesta::BackendEventType;
 using kesta::BackendPixels;
 using kesta::BackendRect;
 
-ScaledBackend::ScaledBackend(kesta::IBackend& real, int scale)
-    : m_real(real), m_scale(std::clamp(scale, 1, 4))
+ScaledBackend::ScaledBackend(kesta::IBackend& real, int scale, bool follow)
+    : m_real(real), m_scale(std::clamp(scale, 1, 4)), m_follow(follow)
 {
+    if (m_follow)
+        m_scale = std::clamp(m_real.GetScaleHint().output, 1, 4);
+}
+
+void ScaledBackend::Follow()
+{
+    if (!m_follow)
+        return;
+    const int scale = std::clamp(m_real.GetScaleHint().output, 1, 4);
+    if (scale == m_scale)
+        return;
+    m_scale = scale;
+    for (auto& entry : m_windows)
+        Fit(entry.first);
 }
 
 int ScaledBackend::Up(int v) const
@@ -67,6 +81,10 @@ void ScaledBackend::Fit(int window)
         return;
     const BackendPixels screen = m_real.GetWindowPixels(window);
     Window& w = it->second;
+    if (m_scale == 1) {
+        w = Window {}; // the screen's pixels are the desktop's
+        return;
+    }
     const int width = screen.pixels ? screen.width / m_scale : 0;
     const int height = screen.pixels ? screen.height / m_scale : 0;
     if (width == w.width && height == w.height)
@@ -99,6 +117,8 @@ void ScaledBackend::MoveWindow(int window, int x, int y) { m_real.MoveWindow(win
 
 BackendPixels ScaledBackend::GetWindowPixels(int window)
 {
+    if (m_scale == 1)
+        return m_real.GetWindowPixels(window);
     auto it = m_windows.find(window);
     if (it == m_windows.end() || it->second.pixels.empty())
         return {};
@@ -115,6 +135,8 @@ BackendPixels ScaledBackend::ScreenPixels(int window)
 
 void ScaledBackend::ScaleUp(int window, const BackendRect& area)
 {
+    if (m_scale == 1)
+        return;
     auto it = m_windows.find(window);
     if (it == m_windows.end() || it->second.pixels.empty())
         return;
@@ -166,6 +188,7 @@ void ScaledBackend::Translate(BackendEvent* event)
         event->y = Down(event->y);
         break;
     case BackendEventType::WindowResized:
+        Follow();
         Fit(event->window);
         event->width /= m_scale;
         event->height /= m_scale;
@@ -208,10 +231,11 @@ void ScaledBackend::GetPointerPosition(int* x, int* y)
 int ScaledBackend::OpenFont(const kesta::BackendFontSpec& spec)
 {
     const int font = m_real.OpenFont(spec);
-    if (font != 0 && m_scaledFonts.find(font) == m_scaledFonts.end()) {
-        kesta::BackendFontSpec scaled = spec;
-        scaled.pointSize = spec.pointSize * m_scale;
-        m_scaledFonts[font] = m_real.OpenFont(scaled);
+    if (font != 0 && m_fontSpecs.find(font) == m_fontSpecs.end()) {
+        kesta::BackendFontSpec kept = spec;
+        kept.face = nullptr; // the caller's string need not outlive the call
+        m_faces[font] = spec.face ? spec.face : "";
+        m_fontSpecs[font] = kept;
     }
     return font;
 }
@@ -228,8 +252,19 @@ void ScaledBackend::DrawText(int font, const char* text, int x, int y, std::uint
 void ScaledBackend::DrawScreenText(int font, const char* text, int x, int y, std::uint32_t color,
                                    const BackendPixels& target, const BackendRect& clip)
 {
-    const auto it = m_scaledFonts.find(font);
-    if (it != m_scaledFonts.end() && it->second != 0)
+    // The same face the scale times the size, opened the first time it is drawn at this scale.
+    const auto key = std::make_pair(font, m_scale);
+    auto it = m_scaledFonts.find(key);
+    if (it == m_scaledFonts.end()) {
+        const auto spec = m_fontSpecs.find(font);
+        if (spec == m_fontSpecs.end())
+            return;
+        kesta::BackendFontSpec scaled = spec->second;
+        scaled.face = m_faces[font].c_str();
+        scaled.pointSize = spec->second.pointSize * m_scale;
+        it = m_scaledFonts.emplace(key, m_real.OpenFont(scaled)).first;
+    }
+    if (it->second != 0)
         m_real.DrawText(it->second, text, x, y, color, target, clip);
 }
 

@@ -8,6 +8,8 @@
 // goes straight to ScreenPixels at full resolution, with fonts the scale times the size.
 
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -16,7 +18,10 @@ namespace afx {
 
 class ScaledBackend final : public kesta::IBackend {
 public:
-    ScaledBackend(kesta::IBackend& real, int scale);
+    // With `follow` the scale is the window system's output scale (GetScaleHint), taken again
+    // whenever a window is resized: a browser's page zoom or a move to another screen. At
+    // scale 1 everything passes straight through.
+    ScaledBackend(kesta::IBackend& real, int scale, bool follow = false);
 
     int Scale() const { return m_scale; }
     // The window's screen pixels: the scale times its desktop pixels in each direction (or a
@@ -66,8 +71,13 @@ private:
 
     kesta::IBackend& m_real;
     int m_scale;
+    void Follow(); // takes the window system's scale when it has changed
+
     std::map<int, Window> m_windows;
-    std::map<int, int> m_scaledFonts; // font -> its form at the scale's size
+    std::map<int, kesta::BackendFontSpec> m_fontSpecs; // font -> as asked for
+    std::map<int, std::string> m_faces;                // font -> its face's name
+    std::map<std::pair<int, int>, int> m_scaledFonts;  // (font, scale) -> that font at that scale
+    bool m_follow;
 };
 
 } // namespace afx

@@ -37,15 +37,15 @@ void ResetRooms()
 
 bool Ready() { return g_backend != nullptr; }
 kesta::IBackend& Backend() { return *g_backend; }
-ScaledBackend* Scaled() { return g_scaled.get(); }
+ScaledBackend* Scaled() { return g_scaled && g_scaled->Scale() > 1 ? g_scaled.get() : nullptr; }
 
 bool SystemInit(kesta::IBackend* backend, const ResourceSet* resources, const ObjectHooks& hooks, int scale)
 {
     if (backend == nullptr || resources == nullptr || g_backend)
         return false;
     ResetRooms();
-    if (scale > 1)
-        g_scaled = std::make_unique<ScaledBackend>(*backend, scale);
+    if (scale > 1 || scale == 0)
+        g_scaled = std::make_unique<ScaledBackend>(*backend, scale, scale == 0);
     g_backend = g_scaled ? g_scaled.get() : backend;
     SetResources(resources);
     SetObjectHooks(hooks);

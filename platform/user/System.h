@@ -24,7 +24,7 @@ namespace afx {
 // Starts the window system on a backend and a resource set, both to outlive SystemTerm; false
 // when one is missing or the system runs already. The hooks lead to the windows' objects. With
 // a scale above 1 (up to 4) every desktop pixel is a scale x scale block of the screen's
-// (user/Scaled.h).
+// (user/Scaled.h); with 0 the scale is the window system's output scale, followed as it changes.
 bool SystemInit(kesta::IBackend* backend, const ResourceSet* resources, const ObjectHooks& hooks,
                 int scale = 1);
 // Destroys the windows still open (as on any destruction), deletes the device contexts left
@@ -33,7 +33,7 @@ void SystemTerm();
 bool Ready();
 kesta::IBackend& Backend(); // only while Ready()
 class ScaledBackend;
-ScaledBackend* Scaled(); // the dense screen's backend, null at scale 1
+ScaledBackend* Scaled(); // the dense screen's backend, null while the scale is 1
 
 void SetResources(const ResourceSet* resources); // user/Resources.cpp; null: none
 

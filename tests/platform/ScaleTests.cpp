@@ -206,4 +206,46 @@ TEST(ScaledBackend, PositionsAndSizesInDesktopPixels)
     EXPECT_TRUE(presents[1].empty()) << "the whole window";
 }
 
+// A window system whose output scale changes under the program, as a browser's does.
+class ChangingScale : public kesta::HeadlessBackend {
+public:
+    kesta::BackendScaleHint GetScaleHint() override { return {scale, 0}; }
+    int scale = 1;
+};
+
+TEST(ScaledBackend, FollowsTheOutputScaleWhenAWindowIsResized)
+{
+    ChangingScale real;
+    afx::ScaledBackend scaled(real, 0, true);
+    EXPECT_EQ(scaled.Scale(), 1);
+    kesta::BackendWindowSpec spec;
+    spec.rect = {0, 0, 200, 100};
+    const int id = scaled.CreateWindow(spec);
+    EXPECT_EQ(scaled.GetWindowPixels(id).pixels, real.GetWindowPixels(id).pixels)
+        << "at scale 1 the screen's pixels are the desktop's";
+    // The screen's pixels stay 200 x 100; at scale 2 they show 100 x 50 desktop pixels.
+    real.scale = 2;
+    BackendEvent resized;
+    resized.type = BackendEventType::WindowResized;
+    resized.window = id;
+    resized.width = 200;
+    resized.height = 100;
+    real.Inject(resized);
+    BackendEvent ev;
+    ASSERT_TRUE(scaled.PollEvent(&ev));
+    EXPECT_EQ(scaled.Scale(), 2);
+    EXPECT_EQ(ev.width, 100);
+    EXPECT_EQ(ev.height, 50);
+    const kesta::BackendPixels desk = scaled.GetWindowPixels(id);
+    EXPECT_NE(desk.pixels, real.GetWindowPixels(id).pixels);
+    EXPECT_EQ(desk.width, 100);
+    EXPECT_EQ(desk.height, 50);
+    // Back to 1: straight through again.
+    real.scale = 1;
+    real.Inject(resized);
+    ASSERT_TRUE(scaled.PollEvent(&ev));
+    EXPECT_EQ(ev.width, 200);
+    EXPECT_EQ(scaled.GetWindowPixels(id).pixels, real.GetWindowPixels(id).pixels);
+}
+
 } // namespace
