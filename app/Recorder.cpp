@@ -1,0 +1,138 @@
+#include "app/Recorder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "app/Version.h"
+#include "window/Events.h"
+
+namespace kesta {
+
+namespace {
+
+struct RecorderState {
+    int fd = -1;
+    std::string path;
+    std::string pending; // lines not written out yet
+    std::chrono::steady_clock::time_point start;
+};
+
+RecorderState g_recorder;
+
+void Append(const char* command, int a, int b, int operands)
+{
+    if (g_recorder.fd < 0)
+        return;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - g_recorder.start)
+                             .count();
+    char line[96];
+    int n = 0;
+    if (operands == 0)
+        n = std::snprintf(line, sizeof line, "%s", command);
+    else if (operands == 1)
+        n = std::snprintf(line, sizeof line, "%s %d", command, a);
+    else
+        n = std::snprintf(line, sizeof line, "%s %d %d", command, a, b);
+    n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " # t=%lld.%03lld\n",
+                       static_cast<long long>(elapsed / 1000), static_cast<long long>(elapsed % 1000));
+    g_recorder.pending.append(line, static_cast<std::size_t>(n));
+}
+
+void Fail(int error)
+{
+    std::fprintf(stderr, "kesta: cannot write the recording '%s': %s; recording stopped\n",
+                 g_recorder.path.c_str(), std::strerror(error));
+    close(g_recorder.fd);
+    g_recorder.fd = -1;
+    g_recorder.pending.clear();
+    g_recorder.pending.shrink_to_fit();
+}
+
+} // namespace
+
+bool StartRecording(const std::string& path, std::string* reason)
+{
+    errno = 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    g_recorder.fd = fd;
+    g_recorder.path = path;
+    g_recorder.start = std::chrono::steady_clock::now();
+    char date[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    if (gmtime_r(&now, &utc) != nullptr)
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    const std::string first = std::string("# kesta ") + KESTA_VERSION_TEXT + ", recorded " + date + "\n";
+    if (write(fd, first.data(), first.size()) != static_cast<ssize_t>(first.size())) {
+        *reason = std::strerror(errno != 0 ? errno : ENOSPC);
+        close(fd);
+        g_recorder.fd = -1;
+        return false;
+    }
+    return true;
+}
+
+void RecordScreenSize(int width, int height)
+{
+    if (g_recorder.fd < 0)
+        return;
+    char line[128];
+    std::snprintf(line, sizeof line, "# screen %dx%d: kesta-replay --size %dx%d FILE\n", width, height, width,
+                  height);
+    g_recorder.pending += line;
+}
+
+void RecordNewWindow() { Append("new", 0, 0, 0); }
+
+void RecordClose() { Append("close", 0, 0, 0); }
+
+void RecordViewEvent(int event, int x, int y)
+{
+    switch (event) {
+    case EV_PAINT: Append("paint", 0, 0, 0); break;
+    case EV_LBUTTONDOWN: Append("down", x, y, 2); break;
+    case EV_MOUSEMOVE: Append("move", x, y, 2); break;
+    case EV_LBUTTONUP: Append("up", x, y, 2); break;
+    default: Append("event", event, 0, 1); break;
+    }
+}
+
+void FlushRecording()
+{
+    std::size_t done = 0;
+    while (g_recorder.fd >= 0 && done < g_recorder.pending.size()) {
+        const ssize_t n =
+            write(g_recorder.fd, g_recorder.pending.data() + done, g_recorder.pending.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Fail(n < 0 ? errno : ENOSPC);
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    g_recorder.pending.clear();
+}
+
+void StopRecording()
+{
+    FlushRecording();
+    const int fd = g_recorder.fd;
+    g_recorder.fd = -1;
+    if (fd >= 0 && close(fd) != 0)
+        std::fprintf(stderr, "kesta: cannot write the recording '%s': %s\n", g_recorder.path.c_str(),
+                     std::strerror(errno));
+}
+
+} // namespace kesta
