@@ -20,6 +20,7 @@ struct RecorderState {
     int fd = -1;
     std::string path;
     std::string pending; // lines not written out yet
+    off_t written = 0;   // bytes in the file
     std::chrono::steady_clock::time_point start;
 };
 
@@ -45,8 +46,15 @@ void Append(const char* command, int a, int b, int operands)
     g_recorder.pending.append(line, static_cast<std::size_t>(n));
 }
 
-void Fail(int error)
+// The file keeps only whole lines: a write cut short by a full disk is taken back to the end of
+// the last line it holds, so that the recording replays up to there.
+void Fail(int error, std::size_t done)
 {
+    const std::size_t end = g_recorder.pending.rfind('\n', done == 0 ? 0 : done - 1);
+    const off_t whole = done == 0 || end == std::string::npos ? 0 : static_cast<off_t>(end + 1);
+    if (ftruncate(g_recorder.fd, g_recorder.written + whole) != 0) {
+        // Nothing more can be done about it; the message below says that recording stopped.
+    }
     std::fprintf(stderr, "kesta: cannot write the recording '%s': %s; recording stopped\n",
                  g_recorder.path.c_str(), std::strerror(error));
     close(g_recorder.fd);
@@ -74,6 +82,7 @@ bool StartRecording(const std::string& path, std::string* reason)
     if (gmtime_r(&now, &utc) != nullptr)
         std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", &utc);
     const std::string first = std::string("# kesta ") + KESTA_VERSION_TEXT + ", recorded " + date + "\n";
+    g_recorder.written = static_cast<off_t>(first.size());
     if (write(fd, first.data(), first.size()) != static_cast<ssize_t>(first.size())) {
         *reason = std::strerror(errno != 0 ? errno : ENOSPC);
         close(fd);
@@ -117,11 +126,12 @@ void FlushRecording()
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            Fail(n < 0 ? errno : ENOSPC);
+            Fail(n < 0 ? errno : ENOSPC, done);
             return;
         }
         done += static_cast<std::size_t>(n);
     }
+    g_recorder.written += static_cast<off_t>(done);
     g_recorder.pending.clear();
 }
 
