@@ -215,6 +215,7 @@ TEST(KestaRecordFile, AFileThatCannotBeMadeEndsTheStartWithOne)
         GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
     const std::string folder = std::string(KESTA_E2E_OUT) + "/RecordUnwritable";
     fs::create_directories(folder);
+    unlink((folder + "/kesta.log").c_str()); // a log is added to, not replaced
     XSession x;
     ASSERT_TRUE(x.Start(320, 240, folder)) << x.Error();
     Child kesta;
