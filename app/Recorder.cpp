@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "app/Version.h"
 #include "window/Events.h"
@@ -26,7 +29,8 @@ struct RecorderState {
 
 RecorderState g_recorder;
 
-void Append(const char* command, int a, int b, int operands)
+// Formats by hand: a line per event must cost little beside the event itself.
+void Append(std::string_view command, int a, int b, int operands)
 {
     if (g_recorder.fd < 0)
         return;
@@ -34,16 +38,22 @@ void Append(const char* command, int a, int b, int operands)
                              std::chrono::steady_clock::now() - g_recorder.start)
                              .count();
     char line[96];
-    int n = 0;
-    if (operands == 0)
-        n = std::snprintf(line, sizeof line, "%s", command);
-    else if (operands == 1)
-        n = std::snprintf(line, sizeof line, "%s %d", command, a);
-    else
-        n = std::snprintf(line, sizeof line, "%s %d %d", command, a, b);
-    n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), " # t=%lld.%03lld\n",
-                       static_cast<long long>(elapsed / 1000), static_cast<long long>(elapsed % 1000));
-    g_recorder.pending.append(line, static_cast<std::size_t>(n));
+    char* at = std::copy(command.begin(), command.end(), line);
+    char* const end = line + sizeof line;
+    for (int i = 0; i < operands; ++i) {
+        *at++ = ' ';
+        at = std::to_chars(at, end, i == 0 ? a : b).ptr;
+    }
+    constexpr std::string_view kTime = " # t=";
+    at = std::copy(kTime.begin(), kTime.end(), at);
+    at = std::to_chars(at, end, elapsed / 1000).ptr;
+    const auto millis = static_cast<int>(elapsed % 1000);
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + millis / 100);
+    *at++ = static_cast<char>('0' + millis / 10 % 10);
+    *at++ = static_cast<char>('0' + millis % 10);
+    *at++ = '\n';
+    g_recorder.pending.append(line, static_cast<std::size_t>(at - line));
 }
 
 // The file keeps only whole lines: a write cut short by a full disk is taken back to the end of
