@@ -41,7 +41,7 @@ bool FramesFolder::Open(const std::string& dir, std::string* reason)
 bool FramesFolder::Write(int width, int height, const std::vector<std::uint32_t>& pixels, std::string* reason)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(m_count + 1));
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(m_count) + 1);
     const std::string path = m_dir + "/" + name;
     std::string why;
     if (!WriteImageFile(path, width, height, pixels, &why)) {
