@@ -1,6 +1,6 @@
 // kesta-replay's picture outputs, per presentation of a drag on a 1024x768 screen: --frames
-// writes each as a PNG file, --animation adds each to libwebp's animation encoder. The ratio of
-// the two is what a long script's --animation costs beside its --frames.
+// writes each as a PNG file, --animation adds each to libwebp's animation encoder or to the
+// animated PNG. The ratio is what a long script's --animation costs beside its --frames.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -17,7 +17,7 @@
 namespace kesta::bench {
 namespace {
 
-void ReplayOutput(benchmark::State& state, bool animation)
+void ReplayOutput(benchmark::State& state, const char* animationFile)
 {
     ResetProcessState();
     char pattern[] = "/tmp/kesta-bench-frames-XXXXXX";
@@ -36,7 +36,8 @@ void ReplayOutput(benchmark::State& state, bool animation)
         FramesFolder frames;
         AnimationWriter writer;
         std::string why;
-        if (animation ? !writer.Open(dir + "/run.webp", 1024, 768, &why) : !frames.Open(dir, &why))
+        const bool animation = animationFile != nullptr;
+        if (animation ? !writer.Open(dir + "/" + animationFile, 1024, 768, &why) : !frames.Open(dir, &why))
             state.SkipWithError(why.c_str());
         std::int64_t time = 0;
         bool failed = false;
@@ -46,7 +47,7 @@ void ReplayOutput(benchmark::State& state, bool animation)
                            : !frames.Write(1024, 768, runner.ScreenPixels(), &why));
         });
         int step = 0;
-        for (auto _ : state) {
+        const auto moveOn = [&] {
             ++step;
             time += 16;
             ReplayCommand move;
@@ -55,7 +56,12 @@ void ReplayOutput(benchmark::State& state, bool animation)
             move.b = 222 + step % 200;
             move.timeMs = time;
             runner.Step(move);
-        }
+        };
+        // The first frame of an animation is the whole picture; the ones timed are those of a
+        // long run, each after another.
+        moveOn();
+        for (auto _ : state)
+            moveOn();
         if (failed)
             state.SkipWithError(why.c_str());
     }
@@ -63,8 +69,11 @@ void ReplayOutput(benchmark::State& state, bool animation)
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("BM_ReplayFrames", ReplayOutput, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ReplayAnimation", ReplayOutput, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ReplayFrames", ReplayOutput, nullptr)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ReplayAnimation", ReplayOutput, "run.webp")
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ReplayAnimationPng", ReplayOutput, "run.png")
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

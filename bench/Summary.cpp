@@ -58,6 +58,7 @@ std::vector<Comparison> Comparisons()
     list.push_back({"BM_ShellMovesRecordedBurst", "BM_ShellMoves", 1.50});
     // An animation of a run costs at most three times its frames as images.
     list.push_back({"BM_ReplayAnimation", "BM_ReplayFrames", 3.00});
+    list.push_back({"BM_ReplayAnimationPng", "BM_ReplayFrames", 3.00});
     // A present that costs several full-frame copies would be on a slow path.
     list.push_back({"BM_PresentSDL/1920x1080", "BM_Memcpy/1920x1080", 2.00});
     return list;

@@ -1,6 +1,7 @@
 // Every presentation as pictures: kesta-replay's --frames images against the screen after each
-// presentation in-process, its --animation decoded with libwebp's own decoder against those
-// images, the delays against the recorded times, and the --json modes.
+// presentation in-process, its --animation decoded against those images (WebP with libwebp's own
+// decoder, animated PNG with Pillow's, an implementation independent of ours), the delays
+// against the recorded times, and the --json modes.
 
 #include <gtest/gtest.h>
 #include <webp/demux.h>
@@ -64,6 +65,39 @@ bool DecodeAnimation(const std::string& path, int* width, int* height, std::vect
         frames->push_back(std::move(frame));
     }
     WebPAnimDecoderDelete(decoder);
+    return true;
+}
+
+// An animated PNG decoded by Pillow (python3-pil): each frame as Pillow composes it, as a binary
+// PPM, and its duration. The system's python3, which has the system's Pillow.
+bool DecodeApng(const std::string& path, const std::string& dir, int* width, int* height,
+                std::vector<CFrame>* frames)
+{
+    const std::string script = dir + "/decode.py";
+    std::ofstream(script) << "import sys\n"
+                             "from PIL import Image, ImageSequence\n"
+                             "im = Image.open(sys.argv[1])\n"
+                             "assert im.format == 'PNG' and im.is_animated and im.info.get('loop') == 0\n"
+                             "out = open(sys.argv[2] + '/durations', 'w')\n"
+                             "for i, frame in enumerate(ImageSequence.Iterator(im)):\n"
+                             "    frame.convert('RGB').save('%s/apng-%06d.ppm' % (sys.argv[2], i))\n"
+                             "    out.write('%d\\n' % round(frame.info['duration']))\n";
+    const std::string command = "/usr/bin/python3 " + script + " " + path + " " + dir;
+    const int raw = std::system(command.c_str());
+    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0)
+        return false;
+    std::ifstream durations(dir + "/durations");
+    int duration = 0;
+    for (int i = 0; durations >> duration; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/apng-%06d.ppm", i);
+        CDecodedImage image;
+        if (!ReadPpm(dir + name, &image))
+            return false;
+        *width = image.width;
+        *height = image.height;
+        frames->push_back(CFrame {std::move(image.pixels), duration});
+    }
     return true;
 }
 
@@ -195,32 +229,35 @@ TEST_F(ReplayFrames, AnimationHoldsTheFramesWithTheRecordedDelays)
         return f.durationMs == 0;
     })) << "the script should hold a command of several presentations";
 
-    const std::string path = (dir / "run.WebP").string();
-    std::string err;
-    ASSERT_EQ(Tool("--size 640x480 --json none --animation " + path, kScript, nullptr, &err), 0) << err;
-    int width = 0;
-    int height = 0;
-    std::vector<CFrame> frames;
-    ASSERT_TRUE(DecodeAnimation(path, &width, &height, &frames));
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 480);
-    ASSERT_EQ(frames.size(), expected.size());
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i].pixels, expected[i].pixels) << "frame " << i;
-        EXPECT_EQ(frames[i].durationMs, expected[i].durationMs) << "frame " << i;
-    }
-
     // Without times every presentation is shown for 100 ms.
     std::string untimed = kScript;
     for (std::size_t hash; (hash = untimed.find('#')) != std::string::npos;)
         untimed.erase(hash, untimed.find('\n', hash) - hash);
-    ASSERT_EQ(Tool("--size 640x480 --json none --animation " + path, untimed), 0);
-    frames.clear();
-    ASSERT_TRUE(DecodeAnimation(path, &width, &height, &frames));
-    ASSERT_EQ(frames.size(), expected.size());
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i].pixels, expected[i].pixels) << "frame " << i;
-        EXPECT_EQ(frames[i].durationMs, untimedDelays[i]) << "frame " << i;
+
+    for (const char* name : {"run.WebP", "run.png"}) {
+        const std::string path = (dir / name).string();
+        const bool png = name[4] == 'p';
+        for (const bool timed : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (timed ? " with times" : " without times"));
+            std::string err;
+            ASSERT_EQ(Tool("--size 640x480 --json none --animation " + path, timed ? kScript : untimed,
+                           nullptr, &err),
+                      0)
+                << err;
+            int width = 0;
+            int height = 0;
+            std::vector<CFrame> frames;
+            ASSERT_TRUE(png ? DecodeApng(path, dir.string(), &width, &height, &frames)
+                            : DecodeAnimation(path, &width, &height, &frames));
+            EXPECT_EQ(width, 640);
+            EXPECT_EQ(height, 480);
+            ASSERT_EQ(frames.size(), expected.size());
+            for (std::size_t i = 0; i < frames.size(); ++i) {
+                EXPECT_EQ(frames[i].pixels, expected[i].pixels) << "frame " << i;
+                EXPECT_EQ(frames[i].durationMs, timed ? expected[i].durationMs : untimedDelays[i])
+                    << "frame " << i;
+            }
+        }
     }
 }
 
@@ -236,10 +273,12 @@ TEST_F(ReplayFrames, FailedOutputsLeaveNothingBehind)
     EXPECT_EQ(ReadFileBytes((dir / "old.webp").string()), "old");
 
     // A full device: a message and status 1; no temporary file beside it.
-    fs::create_symlink("/dev/full", dir / "full.webp");
-    EXPECT_EQ(Tool("--animation " + (dir / "full.webp").string(), "new\n", nullptr, &err), 1);
-    EXPECT_EQ(err,
-              "kesta-replay: cannot write '" + (dir / "full.webp").string() + "': No space left on device\n");
+    for (const char* name : {"full.webp", "full.png"}) {
+        fs::create_symlink("/dev/full", dir / name);
+        EXPECT_EQ(Tool("--animation " + (dir / name).string(), "new\n", nullptr, &err), 1);
+        EXPECT_EQ(err,
+                  "kesta-replay: cannot write '" + (dir / name).string() + "': No space left on device\n");
+    }
 
     // A folder that cannot be made, and a frame that cannot be written.
     std::ofstream(dir / "file") << "x";

@@ -137,9 +137,9 @@ TEST_F(ReplayTool, BadOptionsAreUsageErrors)
         {"--json=ALL", "kesta-replay: bad value 'ALL' for --json: expected all, last or none"},
         {"--json", "kesta-replay: option '--json' needs a value"},
         {"--frames=", "kesta-replay: option '--frames' needs a folder"},
-        {"--animation run.gif", "kesta-replay: 'run.gif' for --animation must end in .webp"},
-        {"--animation run.png", "kesta-replay: 'run.png' for --animation must end in .webp"},
-        {"--animation .webp", "kesta-replay: '.webp' for --animation must end in .webp"},
+        {"--animation run.gif", "kesta-replay: 'run.gif' for --animation must end in .webp or .png"},
+        {"--animation run.apng", "kesta-replay: 'run.apng' for --animation must end in .webp or .png"},
+        {"--animation .webp", "kesta-replay: '.webp' for --animation must end in .webp or .png"},
         {"-x", "kesta-replay: unknown option '-x'"},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,10 @@
 #pragma once
 // Every presentation of a replay as pictures: numbered PNG images in a folder, and one lossless
-// animated WebP made with libwebp's animation encoder. Both are written as the other images are
-// (a temporary file renamed over the target once complete), so a failure leaves no partial file.
+// animation: an animated WebP made with libwebp's animation encoder, or an animated PNG (APNG)
+// written here, since the PNG library of the distribution has no animation support: zlib
+// compresses each frame's changed rectangle and the few APNG chunks are put together by hand.
+// Both are written as the other images are (a temporary file renamed over the target once
+// complete), so a failure leaves no partial file.
 
 #include <cstdint>
 #include <memory>
@@ -10,8 +13,10 @@
 
 namespace kesta {
 
-// Whether `path` ends in ".webp", in either case: the one animation format written.
-bool IsAnimationPath(const std::string& path);
+enum class AnimationFormat { Unknown, WebP, Png };
+
+// ".webp" or ".png" at the end of `path`, in either case.
+AnimationFormat AnimationFormatFromPath(const std::string& path);
 
 // DIR/frame-000001.png, DIR/frame-000002.png, ...: one a presentation, in order.
 class FramesFolder {
@@ -31,14 +36,15 @@ private:
 // the command that presented the next one (the script's last command for the last frame), when
 // both lines carry a recorded time; otherwise 100 ms. Presentations of one command follow each
 // other at once (0 ms); the last frame is shown for at least 100 ms. A delay is at most WebP's
-// largest, 16777215 ms.
+// largest, 16777215 ms; APNG keeps it to the millisecond up to 65535 ms, beyond that to the
+// hundredth of a second and then the second.
 inline constexpr int kDefaultFrameDelayMs = 100;
 inline constexpr std::int64_t kMaxFrameDelayMs = 0xFFFFFF;
 
 // The delay between a frame whose command came at `fromMs` and the next one's at `toMs` (-1: no time).
 std::int64_t FrameDelay(std::int64_t fromMs, std::int64_t toMs);
 
-// One animated WebP of all presentations; a frame equal to the one before it only lengthens it.
+// One animation of all presentations; a frame equal to the one before it only lengthens it.
 class AnimationWriter {
 public:
     AnimationWriter();
@@ -55,8 +61,13 @@ public:
     std::uint64_t Frames() const { return m_frames; }
 
 private:
+    bool AddPng(const std::vector<std::uint32_t>& pixels, std::string* reason);
+    bool FinishPng(std::int64_t endMs, std::string* reason);
+
     struct CEncoder;
-    std::unique_ptr<CEncoder> m_encoder;
+    struct CApng;
+    std::unique_ptr<CEncoder> m_encoder; // WebP
+    std::unique_ptr<CApng> m_apng;       // PNG
     std::string m_path;
     int m_width = 0;
     int m_height = 0;

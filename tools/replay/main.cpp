@@ -38,7 +38,8 @@ constexpr const char* kUsage =
     "  --screen FILE     write the screen at the end (.png or .ppm)\n"
     "  --buffer FILE     write the back buffer at the end (.png or .ppm)\n"
     "  --frames DIR      write every presentation as DIR/frame-000001.png, ... (DIR is made)\n"
-    "  --animation FILE  write every presentation as one lossless animated WebP (.webp)\n"
+    "  --animation FILE  write every presentation as one lossless animation: animated WebP\n"
+    "                    (.webp) or animated PNG (.png)\n"
     "  SCRIPT            commands, one a line; standard input when absent or \"-\"\n"
     "  -h, --help        print this text and exit; --version: print the version and exit\n";
 
@@ -156,8 +157,8 @@ int ParseOptions(int argc, char** argv, Options* options)
                     return UsageError("option '--frames' needs a folder");
                 options->framesDir = value;
             } else if (name == "--animation") {
-                if (!IsAnimationPath(value))
-                    return UsageError("'" + value + "' for --animation must end in .webp");
+                if (AnimationFormatFromPath(value) == AnimationFormat::Unknown)
+                    return UsageError("'" + value + "' for --animation must end in .webp or .png");
                 options->animationFile = value;
             } else {
                 if (ImageFormatFromPath(value) == ImageFormat::Unknown)
