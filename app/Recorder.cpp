@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -85,6 +86,10 @@ bool StartRecording(const std::string& path, std::string* reason)
     }
     g_recorder.fd = fd;
     g_recorder.path = path;
+    // A library that ends the process with exit() (Xlib on a lost display) still leaves the
+    // lines handled since the last wait in the file.
+    static const bool kFlushAtExit = std::atexit([] { FlushRecording(); }) == 0;
+    (void)kFlushAtExit;
     g_recorder.start = std::chrono::steady_clock::now();
     char date[32] = "";
     const std::time_t now = std::time(nullptr);
