@@ -261,6 +261,26 @@ TEST_F(ReplayFrames, AnimationHoldsTheFramesWithTheRecordedDelays)
     }
 }
 
+// Long pauses: WebP keeps every millisecond; APNG keeps them up to 65535 ms, then hundredths.
+TEST_F(ReplayFrames, LongDelays)
+{
+    const std::string script = "new # t=0\nnew # t=70.004\nnew # t=70.100\n";
+    for (const char* name : {"long.webp", "long.png"}) {
+        const std::string path = (dir / name).string();
+        ASSERT_EQ(Tool("--size 640x480 --json none --animation " + path, script), 0) << name;
+        int width = 0;
+        int height = 0;
+        std::vector<CFrame> frames;
+        ASSERT_TRUE(name[5] == 'p' ? DecodeApng(path, dir.string(), &width, &height, &frames)
+                                   : DecodeAnimation(path, &width, &height, &frames));
+        int total = 0;
+        for (const CFrame& frame : frames)
+            total += frame.durationMs;
+        // 70.1 s to the last command, and the last frame's 100 ms.
+        EXPECT_EQ(total, name[5] == 'p' ? 70000 + 96 + 100 : 70200) << name;
+    }
+}
+
 TEST_F(ReplayFrames, FailedOutputsLeaveNothingBehind)
 {
     std::string err;
