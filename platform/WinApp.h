@@ -63,6 +63,10 @@ BOOL AfxPumpUntilIdle(int* pExitCode = nullptr);
 // without); the message loop then ends with exit code 1 and shows nothing more.
 void AfxSetDrawingLostHandler(std::function<void(int width, int height)> handler);
 
+// Called each time the message loop has nothing left to do and is about to wait for input (in a
+// modal loop too): what the program holds back until then (a recording) is written out there.
+void AfxSetIdleHook(std::function<void()> hook);
+
 // For tests: called with every message a window receives, before it is handled.
 void AfxSetMessageSpy(std::function<void(const MSG&)> spy);
 

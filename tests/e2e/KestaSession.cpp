@@ -7,7 +7,7 @@
 
 namespace e2e {
 
-bool KestaSession::Start(int width, int height, const std::string& name)
+bool KestaSession::Start(int width, int height, const std::string& name, const std::vector<std::string>& args)
 {
     m_folder = std::string(KESTA_E2E_OUT) + "/" + name;
     mkdir(m_folder.c_str(), 0755);
@@ -19,7 +19,9 @@ bool KestaSession::Start(int width, int height, const std::string& name)
         m_error = m_x.Error();
         return false;
     }
-    if (!m_x.Launch(m_kesta, {KESTA_EXE}, m_folder + "/kesta.log")) {
+    std::vector<std::string> argv = {KESTA_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!m_x.Launch(m_kesta, argv, m_folder + "/kesta.log")) {
         m_error = "cannot start " KESTA_EXE;
         return false;
     }

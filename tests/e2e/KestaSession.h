@@ -25,9 +25,9 @@ struct Probe {
 
 class KestaSession {
 public:
-    // Starts Xvfb with a screen of this size and kesta on it, and waits until the frame shows.
-    // Logs and screenshots go to a folder named after the test.
-    bool Start(int width, int height, const std::string& name);
+    // Starts Xvfb with a screen of this size and kesta on it (with `args`), and waits until the
+    // frame shows. Logs and screenshots go to a folder named after the test.
+    bool Start(int width, int height, const std::string& name, const std::vector<std::string>& args = {});
     const std::string& Error() const { return m_error; }
 
     XSession& X() { return m_x; }

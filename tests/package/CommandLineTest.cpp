@@ -1,7 +1,8 @@
 // kesta's command line, on the real program: without arguments it goes on to start (here with no
 // display, so it says that there is none and ends with 1, as the end-to-end tests show it starting
-// where there is one); --help and --version print and end with 0 without needing a display; any
-// other argument gets a short usage on standard error and 2.
+// where there is one); --help (-h) and --version print and end with 0 without needing a display;
+// --record FILE that cannot be created ends with 1 before any display is tried; any other
+// argument gets a short usage on standard error and 2.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 namespace {
 
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY"};
-const std::string kUsage = "usage: kesta [--help | --version]\n";
+const std::string kUsage = "usage: kesta [--record FILE | --help | --version]\n";
 
 struct CommandLineCase {
     std::vector<std::string> args;
@@ -34,7 +35,28 @@ TEST(KestaCommandLine, EachCase)
         {{"--help"}, 0, kUsage + "\n", true, ""},
         {{"--version"}, 0, version, false, ""},
         {{"--frobnicate"}, 2, "", false, "kesta: unknown option '--frobnicate'\n" + kUsage},
-        {{"-h"}, 2, "", false, "kesta: unknown option '-h'\n" + kUsage},
+        {{"-h"}, 0, kUsage + "\n", true, ""},
+        {{"-help"}, 2, "", false, "kesta: unknown option '-help'\n" + kUsage},
+        {{"--record"}, 2, "", false, "kesta: option '--record' needs a file\n" + kUsage},
+        {{"--record="}, 2, "", false, "kesta: option '--record' needs a file\n" + kUsage},
+        {{"--record", "/no/such/dir/run.kesta"},
+         1,
+         "",
+         false,
+         "kesta: cannot record to '/no/such/dir/run.kesta': No such file or directory\n"},
+        {{"--record=/"}, 1, "", false, "kesta: cannot record to '/': Is a directory\n"},
+        {{"--record=/dev/full"},
+         1,
+         "",
+         false,
+         "kesta: cannot record to '/dev/full': No space left on device\n"},
+        {{"--record", "a", "--help"}, 2, "", false, "kesta: unexpected argument '--help'\n" + kUsage},
+        {{"--record", "a", "b"}, 2, "", false, "kesta: unexpected argument 'b'\n" + kUsage},
+        {{"--record", "a", "--record", "b"},
+         2,
+         "",
+         false,
+         "kesta: unexpected argument '--record'\n" + kUsage},
         {{"extra"}, 2, "", false, "kesta: unexpected argument 'extra'\n" + kUsage},
         {{"--version", "extra"}, 2, "", false, "kesta: unexpected argument 'extra'\n" + kUsage},
         {{"--help", "--version"}, 2, "", false, "kesta: unexpected argument '--version'\n" + kUsage},
@@ -65,7 +87,8 @@ TEST(KestaCommandLine, HelpNamesBothOptionsAndTheManualPage)
 {
     const RunResult r = RunProgram({KESTA_EXE, "--help"}, kNoDisplay);
     ASSERT_EQ(r.status, 0);
-    for (const char* word : {"--help", "--version", "Alt+N", "Ctrl+F4", "kesta(1)"})
+    for (const char* word :
+         {"--help", "--version", "--record FILE", "kesta-replay", "Alt+N", "Ctrl+F4", "kesta(1)"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
