@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "app/Recorder.h"
 #include "app/Resource.h"
 #include "desktop/Desktop.h"
 #include "surface/DC.h"
@@ -64,6 +65,7 @@ void CMainFrame::ForwardEvent(int event, int x, int y)
 {
     if (m_pDesktop == nullptr)
         return;
+    kesta::RecordViewEvent(event, x, y);
     g_mouseX = x;
     g_mouseY = y;
     m_pDesktop->HandleEvent(event);
@@ -76,6 +78,7 @@ void CMainFrame::OnNewWindow()
         m_pScreenDC->Attach(::GetDC(m_hWnd));
         m_pDesktop = new CDesktop(m_pScreenDC);
     }
+    kesta::RecordNewWindow();
     m_pDesktop->HandleEvent(EV_NEWWINDOW);
     m_pDesktop->HandleEvent(EV_PAINT);
 }
@@ -100,6 +103,7 @@ void CMainFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     (void)nRepCnt;
     (void)nFlags;
     if (ClosesTopWindow(nChar) && m_pDesktop != nullptr) {
+        kesta::RecordClose();
         m_pDesktop->HandleEvent(EV_CLOSE);
         m_pDesktop->HandleEvent(EV_PAINT);
     }

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/EmulatorApp.h"
+#include "app/Recorder.h"
 #include "app/Resource.h"
 #include "app/Signals.h"
 #include "platform/Backend.h"
@@ -15,18 +17,20 @@ CEmulatorApp theApp;
 
 namespace {
 
-constexpr const char* kUsage = "usage: kesta [--scale N | --help | --version]\n";
+constexpr const char* kUsage = "usage: kesta [--scale N] [--record FILE] | --help | --version\n";
 
 constexpr const char* kHelp =
-    "usage: kesta [--scale N | --help | --version]\n"
+    "usage: kesta [--scale N] [--record FILE] | --help | --version\n"
     "\n"
     "Kesta emulates a windowing desktop inside one full-screen window. Without arguments it\n"
     "starts on the display (X11 or Wayland) and shows the menu bar Exit, New window, About;\n"
     "each New window adds an emulated window below it.\n"
     "\n"
-    "  --scale N  show every desktop pixel as N x N screen pixels (N from 1 to 4)\n"
-    "  --help     print this text and exit\n"
-    "  --version  print the version and exit\n"
+    "  --scale N      show every desktop pixel as N x N screen pixels (N from 1 to 4)\n"
+    "  --record FILE  write every event that reaches the desktop to FILE as a kesta-replay\n"
+    "                 script, with its time; replay it with the --size its header names\n"
+    "  -h, --help     print this text and exit\n"
+    "  --version      print the version and exit\n"
     "\n"
     "The scale is the first of: --scale, KESTA_SCALE, the Wayland output's scale, GDK_SCALE,\n"
     "the X resource Xft.dpi divided by 96 and rounded (144 dpi gives 2), else 1. A screen\n"
@@ -49,57 +53,66 @@ void PrintVersion()
                 static_cast<unsigned>(v[2]), static_cast<unsigned>(v[3]));
 }
 
-// The command line: nothing or --scale N (start), --help or --version (print, exit 0), anything
-// else (usage on stderr, exit 2). Returns -1 to start the program, or the exit status; *scale
-// gets the option's scale, 0 without one.
-int HandleArguments(int argc, char** argv, int* scale)
+bool IsHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
+bool IsVersion(const char* arg) { return std::strcmp(arg, "--version") == 0; }
+
+// The command line: nothing, --scale N or --record FILE (start), --help or --version alone
+// (print, exit 0), anything else (usage on stderr, exit 2). Returns -1 to start the program, or
+// the exit status; *scale gets the option's scale, 0 without one.
+int HandleArguments(int argc, char** argv, const char** record, int* scale)
 {
     *scale = 0;
-    if (argc <= 1)
-        return -1;
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && IsHelp(argv[1])) {
         std::fputs(kHelp, stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (argc == 2 && IsVersion(argv[1])) {
         PrintVersion();
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    const char* value = nullptr;
-    int used = 0; // arguments the scale option takes
-    if (std::strcmp(argv[1], "--scale") == 0) {
-        value = argc > 2 ? argv[2] : nullptr;
-        used = value ? 2 : 1;
-    } else if (std::strncmp(argv[1], "--scale=", 8) == 0) {
-        value = argv[1] + 8;
-        used = 1;
-    }
-    if (used > 0) {
-        if (value == nullptr) {
-            std::fprintf(stderr, "kesta: --scale needs a whole number from 1 to %d\n%s", kesta::kMaxScale,
-                         kUsage);
-            return 2;
-        }
-        *scale = kesta::ParseScale(value);
-        if (*scale == 0) {
-            std::fprintf(stderr, "kesta: --scale takes a whole number from 1 to %d, not '%s'\n",
-                         kesta::kMaxScale, value);
-            return 2;
-        }
-        if (argc == used + 1)
-            return -1;
-    }
-    // Name the first argument that is not one of the options, or the surplus option.
+    // Name the first argument that is none of the options, or else the surplus option.
     const char* bad = nullptr;
-    for (int i = 1 + used; i < argc && bad == nullptr; ++i)
-        if (used > 0 || (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "--version") != 0))
-            bad = argv[i];
-    if (bad == nullptr)
-        std::fprintf(stderr, "kesta: unexpected argument '%s'\n%s", argv[2], kUsage);
-    else if (bad[0] == '-')
+    const char* surplus = nullptr;
+    for (int i = 1; i < argc && bad == nullptr; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--record") == 0 || std::strncmp(arg, "--record=", 9) == 0) {
+            const char* file = arg[8] == '=' ? arg + 9 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (file == nullptr || *file == '\0') {
+                std::fprintf(stderr, "kesta: option '--record' needs a file\n%s", kUsage);
+                return 2;
+            }
+            if (*record != nullptr && surplus == nullptr)
+                surplus = arg;
+            *record = file;
+        } else if (std::strcmp(arg, "--scale") == 0 || std::strncmp(arg, "--scale=", 8) == 0) {
+            const char* value = arg[7] == '=' ? arg + 8 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (value == nullptr) {
+                std::fprintf(stderr, "kesta: option '--scale' needs a whole number from 1 to %d\n%s",
+                             kesta::kMaxScale, kUsage);
+                return 2;
+            }
+            const int parsed = kesta::ParseScale(value);
+            if (parsed == 0) {
+                std::fprintf(stderr, "kesta: --scale takes a whole number from 1 to %d, not '%s'\n",
+                             kesta::kMaxScale, value);
+                return 2;
+            }
+            if (*scale != 0 && surplus == nullptr)
+                surplus = arg;
+            *scale = parsed;
+        } else if (IsHelp(arg) || IsVersion(arg)) {
+            if (surplus == nullptr && (i > 1 || argc > 2))
+                surplus = i > 1 ? arg : argv[2];
+        } else {
+            bad = arg;
+        }
+    }
+    if (bad == nullptr && surplus == nullptr)
+        return -1;
+    if (bad != nullptr && bad[0] == '-')
         std::fprintf(stderr, "kesta: unknown option '%s'\n%s", bad, kUsage);
     else
-        std::fprintf(stderr, "kesta: unexpected argument '%s'\n%s", bad, kUsage);
+        std::fprintf(stderr, "kesta: unexpected argument '%s'\n%s", bad != nullptr ? bad : surplus, kUsage);
     return 2;
 }
 
@@ -147,20 +160,34 @@ int ChooseScale(kesta::IBackend& backend, int option, int environment)
 
 int main(int argc, char** argv)
 {
+    const char* record = nullptr;
     int optionScale = 0;
-    if (const int status = HandleArguments(argc, argv, &optionScale); status >= 0)
+    if (const int status = HandleArguments(argc, argv, &record, &optionScale); status >= 0)
         return status;
     const int environmentScale = optionScale ? 0 : EnvironmentScale();
     if (environmentScale < 0)
         return 2;
+    if (std::string reason; record != nullptr && !kesta::StartRecording(record, &reason)) {
+        std::fprintf(stderr, "kesta: cannot record to '%s': %s\n", record, reason.c_str());
+        return 1;
+    }
     kesta::InstallEndSignals();
     std::unique_ptr<kesta::IBackend> backend = kesta::CreateSdlBackend();
     if (!backend) {
         std::fprintf(stderr, "kesta: no display to show the window on\n");
         return 1;
     }
+    const int scale = ChooseScale(*backend, optionScale, environmentScale);
+    AfxSetScale(scale);
+    if (record != nullptr) {
+        // The recording is in the desktop's pixels, whatever the scale.
+        int width = 0;
+        int height = 0;
+        backend->GetDisplaySize(&width, &height);
+        kesta::RecordScreenSize(width / scale, height / scale);
+        AfxSetIdleHook(kesta::FlushRecording);
+    }
     kesta::EndSignalsAskTheLoop(backend.get());
-    AfxSetScale(ChooseScale(*backend, optionScale, environmentScale));
     AfxSetDrawingLostHandler([](int width, int height) {
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr)
@@ -171,6 +198,7 @@ int main(int argc, char** argv)
                      static_cast<long long>(width) * height * 4 / (1024 * 1024));
     });
     const int code = AfxWinMain(backend.get(), &KestaResources());
+    kesta::StopRecording();
     kesta::EndSignalsStopAsking();
     backend.reset();
     kesta::RaiseEndSignalIfAny();

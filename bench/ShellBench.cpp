@@ -3,11 +3,15 @@
 // into the frame's pixels, and the backend's present of the frame.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/EmulatorApp.h"
 #include "app/MainFrame.h"
+#include "app/Recorder.h"
 #include "app/Resource.h"
 #include "desktop/Desktop.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -18,7 +22,10 @@
 namespace kesta::bench {
 namespace {
 
-void ShellMoves(benchmark::State& state)
+// With `recordTo`, kesta --record's recording on: each move is also a line, written out as the
+// message loop does before it waits: after every move when each is waited for (input slower
+// than Kesta), or after `flushEvery` moves when they come in a burst.
+void ShellMoves(benchmark::State& state, const char* recordTo, int flushEvery)
 {
     ResetProcessState();
     HeadlessBackend backend(1920, 1080);
@@ -36,11 +43,20 @@ void ShellMoves(benchmark::State& state)
     if (mainFrame == nullptr || mainFrame->Desktop() == nullptr || mainFrame->Desktop()->Windows().empty()) {
         state.SkipWithError("Alt+N made no emulated window");
     } else {
+        std::string reason;
+        if (recordTo != nullptr && !StartRecording(recordTo, &reason))
+            state.SkipWithError(("cannot record: " + reason).c_str());
         int step = 0;
         for (auto _ : state) {
             ++step;
             backend.MouseMove(frame, 600 + step % 200, 500 + step % 150);
             AfxPumpUntilIdle();
+            if (recordTo != nullptr && step % flushEvery == 0)
+                FlushRecording();
+        }
+        if (recordTo != nullptr) {
+            StopRecording();
+            std::remove(recordTo);
         }
     }
     AfxWinTerm();
@@ -48,7 +64,11 @@ void ShellMoves(benchmark::State& state)
 }
 
 const bool kRegistered = [] {
-    benchmark::RegisterBenchmark("BM_ShellMoves", ShellMoves);
+    benchmark::RegisterBenchmark("BM_ShellMoves", ShellMoves, nullptr, 1);
+    const std::string file = "/tmp/kesta-bench-recording-" + std::to_string(getpid()) + ".kesta";
+    static const std::string kFile = file;
+    benchmark::RegisterBenchmark("BM_ShellMovesRecorded", ShellMoves, kFile.c_str(), 1);
+    benchmark::RegisterBenchmark("BM_ShellMovesRecordedBurst", ShellMoves, kFile.c_str(), 64);
     return true;
 }();
 

@@ -59,6 +59,13 @@ std::vector<Comparison> Comparisons()
         list.push_back({"BM_DragStepSDL/" + s, "BM_PresentRectSDL/" + s, 0});
     }
     list.push_back({"BM_ShellMoves", "BM_Memcpy/1920x1080", 0});
+    // A recording costs little per event: with a write after every event (each waited for), and
+    // with one write for a burst of 64.
+    list.push_back({"BM_ShellMovesRecorded", "BM_ShellMoves", 1.50});
+    list.push_back({"BM_ShellMovesRecordedBurst", "BM_ShellMoves", 1.50});
+    // An animation of a run costs at most three times its frames as images.
+    list.push_back({"BM_ReplayAnimation", "BM_ReplayFrames", 3.00});
+    list.push_back({"BM_ReplayAnimationPng", "BM_ReplayFrames", 3.00});
     // A present that costs several full-frame copies would be on a slow path.
     list.push_back({"BM_PresentSDL/1920x1080", "BM_Memcpy/1920x1080", 2.00});
     return list;

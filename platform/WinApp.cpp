@@ -1,6 +1,7 @@
 #include "platform/WinApp.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/Resources.h"
 #include "platform/Wnd.h"
@@ -102,6 +103,8 @@ void AfxPostQuitMessage(int nExitCode)
 }
 
 bool AfxQuitTaken() { return g_quitTaken; }
+
+void AfxSetIdleHook(std::function<void()> hook) { afx::SetIdleHook(std::move(hook)); }
 
 void AfxSetMessageSpy(std::function<void(const MSG&)> spy)
 {

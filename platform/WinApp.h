@@ -68,6 +68,10 @@ void AfxSetDrawingLostHandler(std::function<void(int width, int height)> handler
 // 0 for the window system's own output scale, followed whenever it changes (the browser's).
 void AfxSetScale(int nScale);
 
+// Called each time the message loop has nothing left to do and is about to wait for input (in a
+// modal loop too): what the program holds back until then (a recording) is written out there.
+void AfxSetIdleHook(std::function<void()> hook);
+
 // For tests: called with every message a window receives, before it is handled.
 void AfxSetMessageSpy(std::function<void(const MSG&)> spy);
 

@@ -197,4 +197,11 @@ bool WritePngWithAlpha(const std::string& path, int width, int height,
                      [&](std::FILE* file) { return WritePng(file, width, height, rgba, true, reason); });
 }
 
+bool WriteBytesFile(const std::string& path, const void* data, std::size_t size, std::string* reason)
+{
+    reason->clear();
+    return WriteFile(path, reason,
+                     [&](std::FILE* file) { return size == 0 || std::fwrite(data, 1, size, file) == size; });
+}
+
 } // namespace kesta

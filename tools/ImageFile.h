@@ -3,6 +3,7 @@
 // name's ending, and 0xAARRGGBB as a PNG with alpha. Used by kesta-replay, the icon export and
 // the end-to-end tests' screenshots.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,5 +24,8 @@ bool WriteImageFile(const std::string& path, int width, int height, const std::v
 // 0xAARRGGBB pixels as an RGBA PNG; false with a reason as above.
 bool WritePngWithAlpha(const std::string& path, int width, int height,
                        const std::vector<std::uint32_t>& pixels, std::string* reason);
+
+// Any bytes, written the same way (temporary file, then renamed); false with a reason as above.
+bool WriteBytesFile(const std::string& path, const void* data, std::size_t size, std::string* reason);
 
 } // namespace kesta

@@ -3,6 +3,7 @@
 #include "platform/user/Queue.h"
 
 #include <deque>
+#include <utility>
 
 #include "platform/user/Controls.h"
 #include "platform/user/Draw.h"
@@ -28,8 +29,12 @@ struct QueueState {
 };
 
 QueueState g_queue;
+// Not part of the queue's state: the program sets it once, before the framework starts.
+std::function<void()> g_idleHook;
 
 } // namespace
+
+void SetIdleHook(std::function<void()> hook) { g_idleHook = std::move(hook); }
 
 void QueueReset() { g_queue = QueueState {}; }
 
@@ -323,6 +328,8 @@ bool GetMessage(MSG* msg)
         }
         // Whatever the translation drew (the menu bar, a pushed close box) shows before waiting.
         PresentPending();
+        if (g_idleHook)
+            g_idleHook();
         BackendEvent ev;
         if (!Backend().WaitEvent(&ev))
             return false;

@@ -7,7 +7,14 @@
 
 namespace e2e {
 
-bool KestaSession::Start(int width, int height, const std::string& name, const KestaStart& how)
+bool KestaSession::Start(int width, int height, const std::string& name, const std::vector<std::string>& args)
+{
+    KestaStart how;
+    how.args = args;
+    return StartWith(width, height, name, how);
+}
+
+bool KestaSession::StartWith(int width, int height, const std::string& name, const KestaStart& how)
 {
     m_scale = how.scale;
     m_folder = std::string(KESTA_E2E_OUT) + "/" + name;

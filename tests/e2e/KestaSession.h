@@ -36,9 +36,11 @@ struct KestaStart {
 
 class KestaSession {
 public:
-    // Starts Xvfb with a screen of this size and kesta on it, and waits until the frame shows.
-    // Logs and screenshots go to a folder named after the test.
-    bool Start(int width, int height, const std::string& name, const KestaStart& how = {});
+    // Starts Xvfb with a screen of this size and kesta on it (with `args`), and waits until the
+    // frame shows. Logs and screenshots go to a folder named after the test.
+    bool Start(int width, int height, const std::string& name, const std::vector<std::string>& args = {});
+    // The same with an environment, X resources and a scale (KestaStart).
+    bool StartWith(int width, int height, const std::string& name, const KestaStart& how);
     int Scale() const { return m_scale; }
     const std::string& Error() const { return m_error; }
 

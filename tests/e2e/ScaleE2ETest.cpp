@@ -35,7 +35,7 @@ protected:
         how.env = GetParam().env;
         how.xResources = kDpi192;
         how.scale = GetParam().scale;
-        ASSERT_TRUE(m_kesta.Start(kDenseWidth, kDenseHeight, folder, how)) << m_kesta.Error();
+        ASSERT_TRUE(m_kesta.StartWith(kDenseWidth, kDenseHeight, folder, how)) << m_kesta.Error();
     }
     void TearDown() override
     {
@@ -163,7 +163,7 @@ TEST(ScaledScreenshot, FiveWindowsAtScaleTwo)
     KestaStart how;
     how.env = {"KESTA_SCALE=2"};
     how.scale = 2;
-    ASSERT_TRUE(kesta.Start(2048, 1536, "FiveWindowsAtScaleTwo", how)) << kesta.Error();
+    ASSERT_TRUE(kesta.StartWith(2048, 1536, "FiveWindowsAtScaleTwo", how)) << kesta.Error();
     const Rgb clients[] = {kClient1, kClient2, kClient3, kClient4, kClient5};
     for (int i = 0; i < 5; ++i) {
         const int place = 110 + 50 * i;

@@ -530,7 +530,8 @@ void ReplayBackBufferBeyondTheMemoryLimit()
                                  "paint\npaint\nnew\nnew\n", 400u << 20);
     ASSERT_TRUE(Exited(run, 1)) << Describe(run.status) << "\n" << run.err;
     EXPECT_EQ(run.err,
-              "kesta-replay: line 3: no memory for the 8000x8000 back buffer (244 MB); no image written\n");
+              "kesta-replay: " + Folder("replay-back-buffer-memory") +
+                  "/script.kesta:3: no memory for the 8000x8000 back buffer (244 MB); no image written\n");
     EXPECT_EQ(
         run.out,
         "{\"line\": 1, \"presents\": 0, \"stack\": []}\n{\"line\": 2, \"presents\": 0, \"stack\": []}\n");
@@ -544,7 +545,7 @@ void ReplayEndlessZeros()
 {
     const ReplayRun run = Replay("replay-zeros", {}, "", kReplayBound, "/dev/zero");
     ASSERT_TRUE(Exited(run, 2)) << Describe(run.status) << "\n" << run.err;
-    EXPECT_EQ(run.err, "kesta-replay: line 1: line too long\n");
+    EXPECT_EQ(run.err, "-:1: line too long\n");
     EXPECT_EQ(run.out, "");
 }
 
@@ -563,8 +564,7 @@ void ReplayEndlessPipe()
     const std::string err = ReadText(dir + "/err");
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << Describe(status) << "\n" << err;
     EXPECT_EQ(err,
-              "kesta-replay: line 1048577: script too long: more than 1048576 commands, or no memory left to "
-              "hold them\n");
+              "-:1048577: script too long: more than 1048576 commands, or no memory left to hold them\n");
     EXPECT_EQ(ReadText(dir + "/out"), "");
 }
 

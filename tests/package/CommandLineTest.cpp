@@ -1,7 +1,8 @@
 // kesta's command line, on the real program: without arguments it goes on to start (here with no
 // display, so it says that there is none and ends with 1, as the end-to-end tests show it starting
-// where there is one); --help and --version print and end with 0 without needing a display; any
-// other argument gets a short usage on standard error and 2.
+// where there is one); --help (-h) and --version print and end with 0 without needing a display;
+// --record FILE that cannot be created ends with 1 before any display is tried; any other
+// argument gets a short usage on standard error and 2.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 namespace {
 
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY"};
-const std::string kUsage = "usage: kesta [--scale N | --help | --version]\n";
+const std::string kUsage = "usage: kesta [--scale N] [--record FILE] | --help | --version\n";
 
 struct CommandLineCase {
     std::vector<std::string> args;
@@ -34,7 +35,28 @@ TEST(KestaCommandLine, EachCase)
         {{"--help"}, 0, kUsage + "\n", true, ""},
         {{"--version"}, 0, version, false, ""},
         {{"--frobnicate"}, 2, "", false, "kesta: unknown option '--frobnicate'\n" + kUsage},
-        {{"-h"}, 2, "", false, "kesta: unknown option '-h'\n" + kUsage},
+        {{"-h"}, 0, kUsage + "\n", true, ""},
+        {{"-help"}, 2, "", false, "kesta: unknown option '-help'\n" + kUsage},
+        {{"--record"}, 2, "", false, "kesta: option '--record' needs a file\n" + kUsage},
+        {{"--record="}, 2, "", false, "kesta: option '--record' needs a file\n" + kUsage},
+        {{"--record", "/no/such/dir/run.kesta"},
+         1,
+         "",
+         false,
+         "kesta: cannot record to '/no/such/dir/run.kesta': No such file or directory\n"},
+        {{"--record=/"}, 1, "", false, "kesta: cannot record to '/': Is a directory\n"},
+        {{"--record=/dev/full"},
+         1,
+         "",
+         false,
+         "kesta: cannot record to '/dev/full': No space left on device\n"},
+        {{"--record", "a", "--help"}, 2, "", false, "kesta: unexpected argument '--help'\n" + kUsage},
+        {{"--record", "a", "b"}, 2, "", false, "kesta: unexpected argument 'b'\n" + kUsage},
+        {{"--record", "a", "--record", "b"},
+         2,
+         "",
+         false,
+         "kesta: unexpected argument '--record'\n" + kUsage},
         {{"extra"}, 2, "", false, "kesta: unexpected argument 'extra'\n" + kUsage},
         {{"--version", "extra"}, 2, "", false, "kesta: unexpected argument 'extra'\n" + kUsage},
         {{"--help", "--version"}, 2, "", false, "kesta: unexpected argument '--version'\n" + kUsage},
@@ -46,9 +68,16 @@ TEST(KestaCommandLine, EachCase)
         {{"--scale", "9"}, 2, "", false, "kesta: --scale takes a whole number from 1 to 4, not '9'\n"},
         {{"--scale", "x"}, 2, "", false, "kesta: --scale takes a whole number from 1 to 4, not 'x'\n"},
         {{"--scale=2.0"}, 2, "", false, "kesta: --scale takes a whole number from 1 to 4, not '2.0'\n"},
-        {{"--scale"}, 2, "", false, "kesta: --scale needs a whole number from 1 to 4\n" + kUsage},
-        {{"--scale", "2", "--help"}, 2, "", false, "kesta: unknown option '--help'\n" + kUsage},
+        {{"--scale"}, 2, "", false, "kesta: option '--scale' needs a whole number from 1 to 4\n" + kUsage},
+        {{"--scale="}, 2, "", false, "kesta: --scale takes a whole number from 1 to 4, not ''\n"},
+        {{"--scale", "2", "--help"}, 2, "", false, "kesta: unexpected argument '--help'\n" + kUsage},
         {{"--scale", "2", "extra"}, 2, "", false, "kesta: unexpected argument 'extra'\n" + kUsage},
+        {{"--scale", "2", "--scale", "3"}, 2, "", false, "kesta: unexpected argument '--scale'\n" + kUsage},
+        {{"--scale", "3", "--record", "/no/such/dir/run.kesta"},
+         1,
+         "",
+         false,
+         "kesta: cannot record to '/no/such/dir/run.kesta': No such file or directory\n"},
     };
     for (const CommandLineCase& c : cases) {
         std::string shown = "kesta";
@@ -104,8 +133,8 @@ TEST(KestaCommandLine, HelpNamesBothOptionsAndTheManualPage)
 {
     const RunResult r = RunProgram({KESTA_EXE, "--help"}, kNoDisplay);
     ASSERT_EQ(r.status, 0);
-    for (const char* word : {"--help", "--version", "--scale", "KESTA_SCALE", "GDK_SCALE", "Xft.dpi", "Alt+N",
-                             "Ctrl+F4", "kesta(1)"})
+    for (const char* word : {"--help", "--version", "--record FILE", "kesta-replay", "--scale", "KESTA_SCALE",
+                             "GDK_SCALE", "Xft.dpi", "Alt+N", "Ctrl+F4", "kesta(1)"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

@@ -71,37 +71,45 @@ TEST_F(ReplayTool, ScriptErrorsNameTheLineAndRunNothing)
         std::string message;
     };
     const std::string longNumber(5000, '7');
+    const std::string kKnown = "; the commands are new, close, paint, down X Y, move X Y, up X Y, event CODE";
     const Case cases[] = {
-        {"new\nbogus\n", "line 4: unknown command 'bogus'"},
-        {"NEW\n", "line 3: unknown command 'NEW'"},
-        {"new\r\nnew\r\nbogus\r\n", "line 5: unknown command 'bogus'"},
-        {std::string("new\0\n", 5), "line 3: unknown command 'new\\x00'"},
-        {"new\n\n# note\ndown 1\n", "line 6: missing operand; usage: down X Y"},
-        {"down 1#2\n", "line 3: missing operand; usage: down X Y"},
-        {"event", "line 3: missing operand; usage: event CODE"},
-        {"new 1\n", "line 3: extra operand '1'; usage: new"},
-        {"\tclose\t5  # five\n", "line 3: extra operand '5'; usage: close"},
-        {"up 1 2 3\n", "line 3: extra operand '3'; usage: up X Y"},
-        {"move 1 y\n", "line 3: not an integer: 'y'"},
-        {"down +1 2\n", "line 3: not an integer: '+1'"},
-        {"down 1.5 2\n", "line 3: not an integer: '1.5'"},
-        {"down - 2\n", "line 3: not an integer: '-'"},
-        {"down 0x10 2\n", "line 3: not an integer: '0x10'"},
-        {"down 1000001 0\n", "line 3: number out of range -1000000..1000000: '1000001'"},
-        {"event -1000001", "line 3: number out of range -1000000..1000000: '-1000001'"},
+        {"new\nbogus\n", "-:4: unknown command 'bogus'" + kKnown},
+        {"NEW\n", "-:3: unknown command 'NEW'" + kKnown},
+        {"new\r\nnew\r\nbogus\r\n", "-:5: unknown command 'bogus'" + kKnown},
+        {std::string("new\0\n", 5), "-:3: unknown command 'new\\x00'" + kKnown},
+        {"move 1 2 # t=x\nt=1.5\n", "-:4: unknown command 't=1.5'" + kKnown},
+        {"new\n\n# note\ndown 1\n", "-:6: missing operand; usage: down X Y"},
+        {"down 1#2\n", "-:3: missing operand; usage: down X Y"},
+        {"event", "-:3: missing operand; usage: event CODE"},
+        {"new 1\n", "-:3: extra operand '1'; usage: new"},
+        {"\tclose\t5  # five\n", "-:3: extra operand '5'; usage: close"},
+        {"up 1 2 3\n", "-:3: extra operand '3'; usage: up X Y"},
+        {"move 1 y\n", "-:3: not an integer: 'y'"},
+        {"down +1 2\n", "-:3: not an integer: '+1'"},
+        {"down 1.5 2\n", "-:3: not an integer: '1.5'"},
+        {"down - 2\n", "-:3: not an integer: '-'"},
+        {"down 0x10 2\n", "-:3: not an integer: '0x10'"},
+        {"down 1000001 0\n", "-:3: number out of range -1000000..1000000: '1000001'"},
+        {"event -1000001", "-:3: number out of range -1000000..1000000: '-1000001'"},
         {"event 18446744073709551617\n",
-         "line 3: number out of range -1000000..1000000: '18446744073709551617'"},
+         "-:3: number out of range -1000000..1000000: '18446744073709551617'"},
         {"event " + longNumber + "\n",
-         "line 3: number out of range -1000000..1000000: '" + longNumber.substr(0, 40) + "...'"},
+         "-:3: number out of range -1000000..1000000: '" + longNumber.substr(0, 40) + "...'"},
     };
     for (const Case& c : cases) {
         // Two good lines go first: a bad line stops everything, even what comes before it.
         const CToolResult result = Tool("--screen " + Path("screen.png"), "new\npaint\n" + c.script);
         EXPECT_EQ(result.status, 2) << c.message;
-        EXPECT_EQ(result.err, "kesta-replay: " + c.message + "\n");
+        EXPECT_EQ(result.err, c.message + "\n");
         EXPECT_EQ(result.out, "") << c.message;
         EXPECT_FALSE(fs::exists(Path("screen.png"))) << c.message;
     }
+
+    // A script read from a file is named as the command line names it.
+    std::ofstream(dir / "bad.kesta") << "new\n# two\nmove 1\n";
+    const CToolResult named = Tool(Path("bad.kesta"));
+    EXPECT_EQ(named.status, 2);
+    EXPECT_EQ(named.err, Path("bad.kesta") + ":3: missing operand; usage: move X Y\n");
 }
 
 TEST_F(ReplayTool, BadOptionsAreUsageErrors)
@@ -125,6 +133,14 @@ TEST_F(ReplayTool, BadOptionsAreUsageErrors)
         {"--screen out.jpg", "kesta-replay: 'out.jpg' for --screen must end in .png or .ppm"},
         {"--buffer out", "kesta-replay: 'out' for --buffer must end in .png or .ppm"},
         {"a.kesta b.kesta", "kesta-replay: more than one script: 'a.kesta' and 'b.kesta'"},
+        {"--json some", "kesta-replay: bad value 'some' for --json: expected all, last or none"},
+        {"--json=ALL", "kesta-replay: bad value 'ALL' for --json: expected all, last or none"},
+        {"--json", "kesta-replay: option '--json' needs a value"},
+        {"--frames=", "kesta-replay: option '--frames' needs a folder"},
+        {"--animation run.gif", "kesta-replay: 'run.gif' for --animation must end in .webp or .png"},
+        {"--animation run.apng", "kesta-replay: 'run.apng' for --animation must end in .webp or .png"},
+        {"--animation .webp", "kesta-replay: '.webp' for --animation must end in .webp or .png"},
+        {"-x", "kesta-replay: unknown option '-x'"},
     };
     for (const Case& c : cases) {
         const CToolResult result = Tool(c.args, "new\n");
@@ -140,7 +156,14 @@ TEST_F(ReplayTool, BadOptionsAreUsageErrors)
         EXPECT_EQ(result.status, 0) << args << ": " << result.err;
         EXPECT_EQ(result.err, "") << args;
     }
-    EXPECT_EQ(Tool("--help").out.rfind("usage: kesta-replay [--size WxH]", 0), 0u);
+    // -h is --help; the help lists every command with its operands.
+    const CToolResult help = Tool("--help");
+    EXPECT_EQ(help.out.rfind("usage: kesta-replay [--size WxH]", 0), 0u);
+    EXPECT_EQ(Tool("-h").out, help.out);
+    for (const char* usage :
+         {"\n  new ", "\n  close ", "\n  paint ", "\n  down X Y ", "\n  move X Y ", "\n  up X Y ",
+          "\n  event CODE ", "--json MODE", "--frames DIR", "--animation FILE", "# t=SECONDS"})
+        EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
 
     const CToolResult missing = Tool(Path("no-such.kesta"));
     EXPECT_EQ(missing.status, 2);

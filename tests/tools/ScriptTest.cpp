@@ -74,7 +74,9 @@ TEST(ReplayScript, AnErrorReportsTheFirstBadLineAndKeepsNoCommands)
     ReplayError error;
     EXPECT_FALSE(ParseScript("new\nnew\n\nwobble\nfrobnicate\n", &commands, &error));
     EXPECT_EQ(error.line, 4u);
-    EXPECT_EQ(error.reason, "unknown command 'wobble'");
+    EXPECT_EQ(error.reason,
+              "unknown command 'wobble'; the commands are new, close, paint, down X Y, move X Y, up X Y, "
+              "event CODE");
     EXPECT_TRUE(commands.empty());
 }
 
@@ -126,6 +128,8 @@ TEST(ReplayScript, PiecesOfAnySizeGiveTheSameResult)
     const std::string texts[] = {
         "\xEF\xBB\xBF new # c\r\n\tdown 1 -2\n\n#x\nmove 3 4\nup 5 6\nevent 7",
         "new\nmove 1\n",
+        "new # t=1.5\r\ndown 1 2\t#t=12.034  \nup 1 2 # t=3 extra\nmove 1 1 #                           t=9\n"
+        "paint # t=4294967.294",
     };
     for (const std::string& text : texts) {
         std::vector<ReplayCommand> whole;
@@ -150,6 +154,7 @@ TEST(ReplayScript, PiecesOfAnySizeGiveTheSameResult)
                 EXPECT_EQ(c.line, whole[i].line);
                 EXPECT_EQ(c.a, whole[i].a);
                 EXPECT_EQ(c.b, whole[i].b);
+                EXPECT_EQ(c.timeMs, whole[i].timeMs);
             }
         }
     }
@@ -161,6 +166,46 @@ TEST(ReplayScript, PiecesOfAnySizeGiveTheSameResult)
     EXPECT_EQ(commands[1].b, -2);
     EXPECT_EQ(commands[4].line, 7u);
     EXPECT_EQ(commands[4].a, 7);
+}
+
+// A recording's times: "t=SECONDS" alone in a command's comment, up to three decimals; anything
+// else is a comment without a time.
+TEST(ReplayScript, RecordedTimesComeFromTheCommandsComment)
+{
+    struct Row {
+        const char* comment;
+        std::int64_t timeMs;
+    } rows[] = {
+        {"t=0", 0},
+        {"t=1.5", 1500},
+        {" \tt=12.034\t ", 12034},
+        {"t=3.04", 3040},
+        {"t=0.001", 1},
+        {"t=4294967.294", 4294967294},
+        {"t=4294967.295", -1}, // beyond the limit
+        {"t=99999999999", -1},
+        {"t=1.2345", -1},
+        {"t=1.", -1},
+        {"t=.5", -1},
+        {"t=", -1},
+        {"t=-1", -1},
+        {"T=1", -1},
+        {"t = 1", -1},
+        {"t=1 s", -1},
+        {"t=1e3", -1},
+        {"time 1", -1},
+        {"", -1},
+    };
+    for (const Row& row : rows) {
+        const auto commands = ParseOk(std::string("move 1 2 #") + row.comment + "\n");
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].timeMs, row.timeMs) << "'" << row.comment << "'";
+    }
+    // A comment line of its own holds no command and so no time; a long comment holds none.
+    const auto commands = ParseOk("# t=5\nnew\nnew # t=1" + std::string(40, ' ') + "\n");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].timeMs, -1);
+    EXPECT_EQ(commands[1].timeMs, -1);
 }
 
 // The script holds at most kReplayCommandLimit commands: one more is "too long", not wrong.

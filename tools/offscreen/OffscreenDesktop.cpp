@@ -1,5 +1,7 @@
 #include "tools/offscreen/OffscreenDesktop.h"
 
+#include <utility>
+
 #include "desktop/Desktop.h"
 #include "surface/DC.h"
 #include "window/Events.h"
@@ -21,6 +23,15 @@ void OffscreenDesktop::Create()
     m_pScreenDC = new CDC;
     m_pScreenDC->Attach(CreateTargetDC(m_target));
     m_pDesktop = new CDesktop(m_pScreenDC);
+    if (m_observer)
+        m_pDesktop->ObservePresents(m_observer);
+}
+
+void OffscreenDesktop::ObservePresents(std::function<void()> observer)
+{
+    m_observer = std::move(observer);
+    if (m_pDesktop != nullptr)
+        m_pDesktop->ObservePresents(m_observer);
 }
 
 void OffscreenDesktop::Destroy()

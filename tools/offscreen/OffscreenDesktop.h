@@ -6,6 +6,7 @@
 // benchmarks and the desktop fuzz target all drive the desktop through this one class.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "surface/PixelTarget.h"
@@ -40,6 +41,9 @@ public:
     // The frame's teardown. Nothing happens when there is no desktop.
     void Destroy();
     CDesktop* Desktop() const { return m_pDesktop; }
+    // Called at the end of every presentation, the screen then showing it; kept for a desktop
+    // made later.
+    void ObservePresents(std::function<void()> observer);
 
     // Each of these returns how many presentations the call made; without a desktop they do
     // nothing. Send stores the pointer first, as the view does before it forwards a message;
@@ -57,6 +61,7 @@ private:
     CPixelTarget* m_target;
     CDC* m_pScreenDC = nullptr; // owned by the desktop once it exists
     CDesktop* m_pDesktop = nullptr;
+    std::function<void()> m_observer;
 };
 
 } // namespace kesta

@@ -11,7 +11,9 @@ namespace kesta {
 
 ReplayRunner::ReplayRunner(int width, int height) : m_screen(width, height), m_desktop(&m_screen.target) {}
 
-std::string ReplayRunner::Run(const ReplayCommand& command)
+std::string ReplayRunner::Run(const ReplayCommand& command) { return Describe(command.line, Step(command)); }
+
+std::uint64_t ReplayRunner::Step(const ReplayCommand& command)
 {
     const std::uint64_t before = m_screen.target.blits;
     switch (command.op) {
@@ -26,7 +28,7 @@ std::string ReplayRunner::Run(const ReplayCommand& command)
     case ReplayOp::Up: m_desktop.Send(EV_LBUTTONUP, command.a, command.b); break;
     case ReplayOp::Event: m_desktop.Command(command.a); break;
     }
-    return Describe(command.line, m_screen.target.blits - before);
+    return m_screen.target.blits - before;
 }
 
 std::string ReplayRunner::Describe(std::uint64_t line, std::uint64_t presents) const

@@ -2,10 +2,12 @@
 // Runs replay commands against a desktop on an emulated screen, doing for each what the main
 // frame does for the matching input: "new" is the "&New window" command (the first one creates
 // the desktop), "close" is Ctrl+F4, and paint, press, move and release go through the same
-// forwarding as the view's messages. Each command yields one JSON line describing the stack.
+// forwarding as the view's messages. Each command may yield one JSON line describing the stack.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/offscreen/OffscreenDesktop.h"
@@ -21,6 +23,12 @@ public:
 
     // Runs one command and returns its JSON object, without a line end.
     std::string Run(const ReplayCommand& command);
+    // Runs one command and returns how many presentations it made; nothing is described.
+    std::uint64_t Step(const ReplayCommand& command);
+    // The JSON object of the stack as it is now, for the command of `line`.
+    std::string Describe(std::uint64_t line, std::uint64_t presents) const;
+    // Called at the end of every presentation, ScreenPixels() then holding what it showed.
+    void ObservePresents(std::function<void()> observer) { m_desktop.ObservePresents(std::move(observer)); }
 
     int Width() const { return m_screen.target.width; }
     int Height() const { return m_screen.target.height; }
@@ -30,8 +38,6 @@ public:
     CDesktop* Desktop() const { return m_desktop.Desktop(); }
 
 private:
-    std::string Describe(std::uint64_t line, std::uint64_t presents) const;
-
     kesta::MemoryScreen m_screen;
     kesta::OffscreenDesktop m_desktop;
 };

@@ -1,5 +1,6 @@
 #include "tools/replay/Script.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <new>
@@ -25,6 +26,9 @@ constexpr std::array<CommandSyntax, 7> kCommands {{
     {"up", ReplayOp::Up, 2, "up X Y"},
     {"event", ReplayOp::Event, 1, "event CODE"},
 }};
+
+// Enough of a comment to hold any time; a comment longer than this holds none.
+constexpr std::size_t kCommentKept = 32;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -108,8 +112,43 @@ bool ParseNumber(std::string_view word, int* value, std::string* reason)
     return true;
 }
 
-bool ParseLine(std::string_view line, std::uint64_t number, ReplayCommand* command, bool* any,
-               std::string* reason)
+// "t=SECONDS" with up to three decimals, blanks around it allowed: the time in milliseconds, or -1.
+std::int64_t ParseTime(std::string_view comment)
+{
+    if (comment.size() > kCommentKept)
+        return -1;
+    while (!comment.empty() && IsBlank(comment.front()))
+        comment.remove_prefix(1);
+    while (!comment.empty() && IsBlank(comment.back()))
+        comment.remove_suffix(1);
+    if (comment.size() < 3 || comment.substr(0, 2) != "t=")
+        return -1;
+    comment.remove_prefix(2);
+    std::int64_t seconds = 0;
+    std::size_t i = 0;
+    for (; i < comment.size() && comment[i] >= '0' && comment[i] <= '9'; ++i)
+        seconds = seconds * 10 + (comment[i] - '0');
+    if (i == 0 || i > 10)
+        return -1;
+    std::int64_t millis = 0;
+    if (i < comment.size()) {
+        const std::size_t decimals = comment.size() - i - 1;
+        if (comment[i] != '.' || decimals < 1 || decimals > 3)
+            return -1;
+        for (std::size_t d = 0; d < 3; ++d) {
+            const std::size_t at = i + 1 + d;
+            const char c = at < comment.size() ? comment[at] : '0';
+            if (c < '0' || c > '9')
+                return -1;
+            millis = millis * 10 + (c - '0');
+        }
+    }
+    const std::int64_t time = seconds * 1000 + millis;
+    return time <= kReplayTimeLimitMs ? time : -1;
+}
+
+bool ParseLine(std::string_view line, std::string_view comment, std::uint64_t number, ReplayCommand* command,
+               bool* any, std::string* reason)
 {
     *any = false;
     const CWords words = SplitWords(line);
@@ -120,7 +159,7 @@ bool ParseLine(std::string_view line, std::uint64_t number, ReplayCommand* comma
         if (candidate.name == words[0])
             syntax = &candidate;
     if (syntax == nullptr) {
-        *reason = "unknown command " + Quote(words[0]);
+        *reason = "unknown command " + Quote(words[0]) + "; the commands are " + ReplayCommandList(", ");
         return false;
     }
     const std::size_t given = words.size() - 1;
@@ -136,6 +175,7 @@ bool ParseLine(std::string_view line, std::uint64_t number, ReplayCommand* comma
     *command = ReplayCommand {};
     command->op = syntax->op;
     command->line = number;
+    command->timeMs = ParseTime(comment);
     if (syntax->operands >= 1 && !ParseNumber(words[1], &command->a, reason))
         return false;
     if (syntax->operands >= 2 && !ParseNumber(words[2], &command->b, reason))
@@ -146,6 +186,17 @@ bool ParseLine(std::string_view line, std::uint64_t number, ReplayCommand* comma
 
 } // namespace
 
+std::string ReplayCommandList(const char* separator)
+{
+    std::string list;
+    for (const CommandSyntax& syntax : kCommands) {
+        if (!list.empty())
+            list += separator;
+        list += syntax.usage;
+    }
+    return list;
+}
+
 ReplayCommand ReplayScript::operator[](std::size_t i) const
 {
     const CPacked& packed = m_commands[i];
@@ -154,6 +205,7 @@ ReplayCommand ReplayScript::operator[](std::size_t i) const
     command.line = packed.lineAndOp >> 3;
     command.a = packed.a;
     command.b = packed.b;
+    command.timeMs = packed.timeMs == 0xFFFFFFFFu ? -1 : static_cast<std::int64_t>(packed.timeMs);
     return command;
 }
 
@@ -164,7 +216,10 @@ bool ReplayScript::Add(const ReplayCommand& command)
     try {
         m_commands.push_back(
             CPacked {static_cast<std::uint32_t>(command.line << 3) | static_cast<std::uint32_t>(command.op),
-                     command.a, command.b});
+                     command.a, command.b,
+                     command.timeMs < 0 || command.timeMs > kReplayTimeLimitMs
+                         ? 0xFFFFFFFFu
+                         : static_cast<std::uint32_t>(command.timeMs)});
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -183,6 +238,7 @@ bool ScriptReader::Fail(std::string reason, bool tooLong)
     m_script.Clear();
     m_line.clear();
     m_line.shrink_to_fit();
+    m_comment.clear();
     m_error.line = m_lines + 1;
     m_error.reason = std::move(reason);
     m_error.tooLong = tooLong;
@@ -198,15 +254,18 @@ bool ScriptReader::Feed(std::string_view bytes)
         if (!m_any) {
             const std::size_t end = bytes.find('\n', i);
             if (end != std::string_view::npos && end - i <= kReplayLineLimit) {
-                if (!CheckLine(bytes.substr(i, end - i), false))
+                if (!CheckLine(bytes.substr(i, end - i), false, {}))
                     return false;
                 i = end + 1;
                 continue;
             }
         }
         if (m_inComment) {
-            // A comment is skipped, not kept, however long it is.
+            // A comment is skipped, however long it is; only its start is kept, for a time.
             const std::size_t end = bytes.find('\n', i);
+            const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
+            if (m_comment.size() <= kCommentKept)
+                m_comment.append(bytes.substr(i, std::min(stop - i, kCommentKept + 1 - m_comment.size())));
             if (end == std::string_view::npos)
                 break;
             i = end;
@@ -245,8 +304,9 @@ bool ScriptReader::Finish()
 
 bool ScriptReader::EndLine()
 {
-    const bool ok = CheckLine(m_line, m_blankFirst);
+    const bool ok = CheckLine(m_line, m_blankFirst, m_comment);
     m_line.clear();
+    m_comment.clear();
     m_inComment = false;
     m_blankPending = false;
     m_blankFirst = false;
@@ -254,8 +314,13 @@ bool ScriptReader::EndLine()
     return ok;
 }
 
-bool ScriptReader::CheckLine(std::string_view line, bool blankFirst)
+bool ScriptReader::CheckLine(std::string_view line, bool blankFirst, std::string_view comment)
 {
+    // A whole line checked where it lies still holds its comment.
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+        comment = line.substr(hash + 1);
+        line = line.substr(0, hash);
+    }
     if (m_lines >= kReplayLinesLimit)
         return Fail("script too long: more than " + std::to_string(kReplayLinesLimit) + " lines", true);
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -264,7 +329,7 @@ bool ScriptReader::CheckLine(std::string_view line, bool blankFirst)
     ReplayCommand command;
     bool any = false;
     std::string reason;
-    if (!ParseLine(line, m_lines + 1, &command, &any, &reason))
+    if (!ParseLine(line, comment, m_lines + 1, &command, &any, &reason))
         return Fail(std::move(reason), false);
     if (any && !m_script.Add(command))
         return Fail("script too long: more than " + std::to_string(kReplayCommandLimit) +

@@ -9,7 +9,11 @@
 // What a script may hold is bounded, so that no input can exhaust the memory: the words of a line
 // (without its comment, one blank between them) have at most kReplayLineLimit bytes, and a longer
 // line is refused as soon as that many have come, without reading the rest of it; a script has
-// at most kReplayCommandLimit commands and kReplayLinesLimit lines, held in 12 bytes a command.
+// at most kReplayCommandLimit commands and kReplayLinesLimit lines, held in 16 bytes a command.
+//
+// A comment of the form "t=SECONDS" after a command (digits, then optionally '.' and one to three
+// digits: "# t=12.5", "# t=3.040") is the time at which a recording took that command; it is kept
+// in milliseconds for the animation's delays and is otherwise a comment like any other.
 
 #include <cstdint>
 #include <string>
@@ -22,9 +26,10 @@ enum class ReplayOp { New, Close, Paint, Down, Move, Up, Event };
 
 struct ReplayCommand {
     ReplayOp op = ReplayOp::New;
-    std::uint64_t line = 0; // 1-based, counting every line of the script
-    int a = 0;              // X, or the event code
-    int b = 0;              // Y
+    std::uint64_t line = 0;   // 1-based, counting every line of the script
+    int a = 0;                // X, or the event code
+    int b = 0;                // Y
+    std::int64_t timeMs = -1; // the recorded time, -1 when the line has none
 };
 
 struct ReplayError {
@@ -38,6 +43,12 @@ inline constexpr int kReplayNumberLimit = 1000000;
 inline constexpr std::size_t kReplayLineLimit = std::size_t {1} << 16;
 inline constexpr std::size_t kReplayCommandLimit = std::size_t {1} << 20;
 inline constexpr std::uint64_t kReplayLinesLimit = (std::uint64_t {1} << 29) - 1;
+// Recorded times go up to about 49 days; a larger one is taken as no time.
+inline constexpr std::int64_t kReplayTimeLimitMs = 0xFFFFFFFE;
+
+// The commands with their operands, as "--help" and the message about an unknown command list
+// them: "new", "close", ..., "event CODE".
+std::string ReplayCommandList(const char* separator);
 
 // The commands of a checked script, stored compactly.
 class ReplayScript {
@@ -53,6 +64,7 @@ private:
         std::uint32_t lineAndOp; // the line number above the low 3 bits, the operation in them
         std::int32_t a;
         std::int32_t b;
+        std::uint32_t timeMs; // 0xFFFFFFFF: none
     };
     std::vector<CPacked> m_commands;
 };
@@ -71,12 +83,13 @@ public:
 
 private:
     bool EndLine();
-    bool CheckLine(std::string_view line, bool blankFirst);
+    bool CheckLine(std::string_view line, bool blankFirst, std::string_view comment);
     bool Fail(std::string reason, bool tooLong);
 
     ReplayScript m_script;
     ReplayError m_error;
-    std::string m_line; // the words of the line under way, one space between them
+    std::string m_line;    // the words of the line under way, one space between them
+    std::string m_comment; // the start of its comment, enough to hold a time
     bool m_inComment = false;
     bool m_blankPending = false;
     bool m_blankFirst = false; // the line under way began with a blank

@@ -1,12 +1,15 @@
 // kesta-replay: runs the emulated desktop without a display, driven by a script, and prints one
-// JSON line per command; optionally writes the screen and the back buffer as images.
+// JSON line per command (or only the last, or none); optionally writes the screen and the back
+// buffer as images, every presentation as a numbered image, and all of them as one animation.
 //
-//   kesta-replay [--size WxH] [--screen FILE] [--buffer FILE] [SCRIPT]
+//   kesta-replay [--size WxH] [--json all|last|none] [--screen FILE] [--buffer FILE]
+//                [--frames DIR] [--animation FILE] [SCRIPT]
 //   kesta-replay --help | --version
 //
 // Exit status: 0 done; 1 an output could not be written, memory ran out (no image is written
 // then) or the script is too long to hold; 2 bad options or a bad script (then nothing has run).
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +21,7 @@
 
 #include "surface/PixelTarget.h"
 #include "tools/ImageFile.h"
+#include "tools/replay/Frames.h"
 #include "tools/replay/Runner.h"
 #include "tools/replay/Script.h"
 
@@ -26,12 +30,36 @@ using namespace kesta;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kesta-replay [--size WxH] [--screen FILE] [--buffer FILE] [SCRIPT]\n"
-    "  --size WxH     screen size, each side 1..10000 (default 1024x768)\n"
-    "  --screen FILE  write the screen at the end (.png or .ppm)\n"
-    "  --buffer FILE  write the back buffer at the end (.png or .ppm)\n"
-    "  SCRIPT         commands, one a line; standard input when absent or \"-\"\n"
-    "  --help         print this text and exit; --version: print the version and exit\n";
+    "usage: kesta-replay [--size WxH] [--json all|last|none] [--screen FILE] [--buffer FILE]\n"
+    "                    [--frames DIR] [--animation FILE] [SCRIPT]\n"
+    "  --size WxH        screen size, each side 1..10000 (default 1024x768)\n"
+    "  --json MODE       JSON lines: all (default, one per command), last (only the last\n"
+    "                    command's), none\n"
+    "  --screen FILE     write the screen at the end (.png or .ppm)\n"
+    "  --buffer FILE     write the back buffer at the end (.png or .ppm)\n"
+    "  --frames DIR      write every presentation as DIR/frame-000001.png, ... (DIR is made)\n"
+    "  --animation FILE  write every presentation as one lossless animation: animated WebP\n"
+    "                    (.webp) or animated PNG (.png)\n"
+    "  SCRIPT            commands, one a line; standard input when absent or \"-\"\n"
+    "  -h, --help        print this text and exit; --version: print the version and exit\n";
+
+// The help's second part: the script language.
+constexpr const char* kCommandsHelp =
+    "\n"
+    "Commands (X, Y in the view's coordinates; \"#\" starts a comment):\n"
+    "  new          the \"New window\" command (the first one makes the desktop)\n"
+    "  close        Ctrl+F4: closes the topmost window\n"
+    "  paint        a repaint of the view (the pointer is set to 0, 0)\n"
+    "  down X Y     a left-button press at X, Y\n"
+    "  move X Y     a pointer move to X, Y\n"
+    "  up X Y       a left-button release at X, Y\n"
+    "  event CODE   a raw desktop event code (0 paint, 1 new window, 2 close, 3 press, 4 move,\n"
+    "               5 release)\n"
+    "A trailing comment \"# t=SECONDS\" (as kesta --record writes) gives the time at which the\n"
+    "command came; --animation shows each frame until the next one's time, else for 100 ms.\n"
+    "See kesta-replay(1).\n";
+
+enum class JsonMode { All, Last, None };
 
 constexpr int kMaxSide = 10000;
 
@@ -40,6 +68,9 @@ struct Options {
     int height = 768;
     std::string screenFile;
     std::string bufferFile;
+    std::string framesDir;
+    std::string animationFile;
+    JsonMode json = JsonMode::All;
     std::string script = "-";
 };
 
@@ -82,7 +113,8 @@ int ParseOptions(int argc, char** argv, Options* options)
         const std::string arg = argv[i];
         if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
-            return 0;
+            std::fputs(kCommandsHelp, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (!optionsEnded && arg == "--version") {
             std::fputs("kesta-replay " KESTA_VERSION "\n", stdout);
@@ -100,7 +132,8 @@ int ParseOptions(int argc, char** argv, Options* options)
                 name = arg.substr(0, eq);
                 value = arg.substr(eq + 1);
             }
-            if (name != "--size" && name != "--screen" && name != "--buffer")
+            if (name != "--size" && name != "--screen" && name != "--buffer" && name != "--json" &&
+                name != "--frames" && name != "--animation")
                 return UsageError("unknown option '" + name + "'");
             if (eq == std::string::npos) {
                 if (i + 1 == argc)
@@ -110,6 +143,23 @@ int ParseOptions(int argc, char** argv, Options* options)
             if (name == "--size") {
                 if (!ParseSize(value, &options->width, &options->height))
                     return UsageError("bad size '" + value + "': expected WxH, each side 1..10000");
+            } else if (name == "--json") {
+                if (value == "all")
+                    options->json = JsonMode::All;
+                else if (value == "last")
+                    options->json = JsonMode::Last;
+                else if (value == "none")
+                    options->json = JsonMode::None;
+                else
+                    return UsageError("bad value '" + value + "' for --json: expected all, last or none");
+            } else if (name == "--frames") {
+                if (value.empty())
+                    return UsageError("option '--frames' needs a folder");
+                options->framesDir = value;
+            } else if (name == "--animation") {
+                if (AnimationFormatFromPath(value) == AnimationFormat::Unknown)
+                    return UsageError("'" + value + "' for --animation must end in .webp or .png");
+                options->animationFile = value;
             } else {
                 if (ImageFormatFromPath(value) == ImageFormat::Unknown)
                     return UsageError("'" + value + "' for " + name + " must end in .png or .ppm");
@@ -152,7 +202,7 @@ int ReadScript(const std::string& path, ScriptReader* reader)
     if (fine && reader->Finish())
         return -1;
     const ReplayError& bad = reader->Error();
-    std::fprintf(stderr, "kesta-replay: line %llu: %s\n", static_cast<unsigned long long>(bad.line),
+    std::fprintf(stderr, "%s:%llu: %s\n", path.c_str(), static_cast<unsigned long long>(bad.line),
                  bad.reason.c_str());
     // A script too long to hold may well be right: that is a failure of the tool, not of the script.
     return bad.tooLong ? 1 : 2;
@@ -165,6 +215,14 @@ bool WriteOutput(const std::string& path, int width, int height, const std::vect
         return true;
     std::fprintf(stderr, "kesta-replay: cannot write '%s': %s\n", path.c_str(), reason.c_str());
     return false;
+}
+
+// A frame or the animation could not be written: what the run printed so far stays.
+int OutputFailed(const std::string& failure)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "kesta-replay: %s\n", failure.c_str());
+    return 1;
 }
 
 int Finish(const Options& options, const ReplayRunner& runner)
@@ -203,22 +261,61 @@ int main(int argc, char** argv)
     // picture with drawing missing from it is not written.
     try {
         ReplayRunner runner(options.width, options.height);
+        FramesFolder frames;
+        AnimationWriter animation;
+        std::string failure;
+        if (!options.framesDir.empty() && !frames.Open(options.framesDir, &failure))
+            return OutputFailed(failure);
+        if (!options.animationFile.empty() &&
+            !animation.Open(options.animationFile, options.width, options.height, &failure))
+            return OutputFailed(failure);
+        // Each presentation goes to the outputs as it is made, with the time of its command.
+        std::int64_t commandTime = -1;
+        bool outputFailed = false;
+        if (!options.framesDir.empty() || !options.animationFile.empty())
+            runner.ObservePresents([&] {
+                if (outputFailed)
+                    return;
+                outputFailed =
+                    (!options.framesDir.empty() &&
+                     !frames.Write(options.width, options.height, runner.ScreenPixels(), &failure)) ||
+                    (!options.animationFile.empty() &&
+                     !animation.Add(runner.ScreenPixels(), commandTime, &failure));
+            });
         const std::uint64_t failuresBefore = GetStorageFailures().count;
+        std::uint64_t lastPresents = 0;
         for (std::size_t i = 0; i < script.Size(); ++i) {
             const ReplayCommand command = script[i];
-            const std::string line = runner.Run(command) + "\n";
+            commandTime = command.timeMs;
+            lastPresents = runner.Step(command);
             if (const CStorageFailures failures = GetStorageFailures(); failures.count != failuresBefore) {
                 std::fflush(stdout);
                 std::fprintf(stderr,
-                             "kesta-replay: line %llu: no memory for the %dx%d back buffer (%lld MB); "
+                             "kesta-replay: %s:%llu: no memory for the %dx%d back buffer (%lld MB); "
                              "no image written\n",
-                             static_cast<unsigned long long>(command.line), failures.width, failures.height,
+                             options.script.c_str(), static_cast<unsigned long long>(command.line),
+                             failures.width, failures.height,
                              static_cast<long long>(failures.width) * failures.height * 4 / (1024 * 1024));
                 return 1;
             }
+            if (outputFailed)
+                return OutputFailed(failure);
+            if (options.json == JsonMode::All) {
+                const std::string line = runner.Describe(command.line, lastPresents) + "\n";
+                std::fwrite(line.data(), 1, line.size(), stdout);
+            }
+        }
+        if (options.json == JsonMode::Last && script.Size() > 0) {
+            const std::string line = runner.Describe(script[script.Size() - 1].line, lastPresents) + "\n";
             std::fwrite(line.data(), 1, line.size(), stdout);
         }
-        return Finish(options, runner);
+        int status = 0;
+        if (!options.animationFile.empty() &&
+            !animation.Finish(script.Size() > 0 ? script[script.Size() - 1].timeMs : -1, &failure)) {
+            std::fprintf(stderr, "kesta-replay: %s\n", failure.c_str());
+            status = 1;
+        }
+        return std::max(status, Finish(options, runner));
     } catch (const std::bad_alloc&) {
         std::fflush(stdout);
         std::fprintf(stderr, "kesta-replay: no memory for the %dx%d screen (%lld MB); no image written\n",

@@ -1,0 +1,142 @@
+// kesta --record on the headless backend: the lines each event writes, that they are out in the
+// file whenever the loop waits, and that kesta-replay of the file shows the frame's pixels then.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "AppFixture.h"
+#include "app/Recorder.h"
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The commands of a recording without their times, one a line, its comment lines left out.
+std::string Commands(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t time = line.find(" # t=");
+        EXPECT_NE(time, std::string::npos) << line;
+        out += line.substr(0, time) + "\n";
+    }
+    return out;
+}
+
+class RecordTest : public AppFixture {
+protected:
+    void BeforeStart() override
+    {
+        char name[] = "/tmp/kesta-record-test-XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        m_path = name;
+        std::string reason;
+        ASSERT_TRUE(kesta::StartRecording(m_path, &reason)) << reason;
+        int width = 0;
+        int height = 0;
+        m_backend.GetDisplaySize(&width, &height);
+        kesta::RecordScreenSize(width, height);
+        AfxSetIdleHook(kesta::FlushRecording);
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        kesta::StopRecording();
+        AfxSetIdleHook(nullptr);
+        std::remove(m_path.c_str());
+        std::remove((m_path + ".ppm").c_str());
+    }
+
+    // kesta-replay's screen of the recording as it is now equals the frame's client area.
+    void ReplayShowsTheScreen()
+    {
+        const std::string ppm = m_path + ".ppm";
+        const std::string command =
+            std::string(KESTA_REPLAY_EXE) + " --size 1024x768 --json none --screen " + ppm + " " + m_path;
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+        const std::string bytes = ReadText(ppm);
+        const std::string header = "P6\n1024 768\n255\n";
+        ASSERT_EQ(bytes.size(), header.size() + 1024u * 768u * 3u);
+        ASSERT_EQ(bytes.substr(0, header.size()), header);
+        int differ = 0;
+        for (int y = 0; y < 768 - kMenuBar; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const auto* p = reinterpret_cast<const unsigned char*>(
+                    bytes.data() + header.size() + 3 * (static_cast<std::size_t>(y) * 1024 + x));
+                const std::uint32_t replay =
+                    (std::uint32_t {p[0]} << 16) | (std::uint32_t {p[1]} << 8) | p[2];
+                differ += Screen(x, y) != replay;
+            }
+        EXPECT_EQ(differ, 0);
+    }
+
+    std::string m_path;
+};
+
+TEST_F(RecordTest, EachEventIsALineOutBeforeTheLoopWaits)
+{
+    const std::string text = ReadText(m_path);
+    EXPECT_EQ(text.rfind("# kesta 1.", 0), 0u) << text;
+    EXPECT_NE(text.find("\n# screen 1024x768: kesta-replay --size 1024x768 FILE\n"), std::string::npos)
+        << text;
+    // Before the first window no event reaches the desktop, so none is written.
+    MoveTo(300, 300);
+    Pump();
+    EXPECT_EQ(Commands(ReadText(m_path)), "");
+
+    NewWindow();
+    NewWindow();
+    EXPECT_EQ(Commands(ReadText(m_path)), "new\nnew\n");
+    // A drag of the top window (160, 160) by its title bar, in the view's coordinates.
+    Press(200, 165);
+    Pump();
+    MoveTo(260, 220);
+    Pump();
+    Release(260, 220);
+    Pump();
+    EXPECT_EQ(Commands(ReadText(m_path)), "new\nnew\ndown 200 165\nmove 260 220\nup 260 220\n");
+    ASSERT_NO_FATAL_FAILURE(ReplayShowsTheScreen());
+
+    CtrlF4();
+    // The window system lost the picture: the view is painted again.
+    kesta::BackendEvent exposed;
+    exposed.type = kesta::BackendEventType::WindowExposed;
+    exposed.window = m_frame;
+    m_backend.Inject(exposed);
+    Pump();
+    const std::string commands = Commands(ReadText(m_path));
+    EXPECT_EQ(commands.substr(0, commands.find("close\n") + 6),
+              "new\nnew\ndown 200 165\nmove 260 220\nup 260 220\nclose\n");
+    EXPECT_NE(commands.find("paint\n"), std::string::npos) << commands;
+    ASSERT_NO_FATAL_FAILURE(ReplayShowsTheScreen());
+
+    // Times only grow.
+    std::istringstream lines(ReadText(m_path));
+    double last = -1;
+    for (std::string line; std::getline(lines, line);)
+        if (const std::size_t at = line.find(" # t="); at != std::string::npos) {
+            const double time = std::stod(line.substr(at + 5));
+            EXPECT_GE(time, last) << line;
+            last = time;
+        }
+}
+
+} // namespace
