@@ -182,7 +182,8 @@ TEST(ScaledScreenshot, FiveWindowsAtScaleTwo)
     ASSERT_TRUE(kesta.Release());
     ASSERT_TRUE(kesta.WaitProbes(WindowProbes(640, 110, kActiveTitle, kClient5, 280, 200), "resized"))
         << kesta.Error();
-    ASSERT_TRUE(kesta.WaitProbes(CollapsedProbes(260, 260, kInactiveTitle), "collapsed-inactive")) << kesta.Error();
+    ASSERT_TRUE(kesta.WaitProbes(CollapsedProbes(260, 260, kInactiveTitle), "collapsed-inactive"))
+        << kesta.Error();
     kesta.Save(kesta.Grab(), "screenshot");
 }
 
