@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "tests/e2e/KestaSession.h"
@@ -151,6 +154,30 @@ TEST_P(ScaledE2E, TheDesktopAtItsPlacesTimesTheScale)
     ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& shot) { return shot.At(cx, cy) == before.At(cx, cy); },
                                    "about-closed"))
         << m_kesta.Error();
+}
+
+// KESTA_SCALE=4 on a 1920x1080 screen would leave 480x270 desktop pixels: kesta runs at 2, the
+// largest scale that leaves 640x480, and says so once.
+TEST(ScaledFallback, ATooSmallScreenGetsTheLargestScaleThatFits)
+{
+    if (!HaveProgram("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs it)";
+    KestaSession kesta;
+    KestaStart how;
+    how.env = {"KESTA_SCALE=4"};
+    how.scale = 2;
+    ASSERT_TRUE(kesta.StartWith(1920, 1080, "ATooSmallScreenGetsTheLargestScaleThatFits", how))
+        << kesta.Error();
+    ASSERT_TRUE(kesta.Key("alt+n"));
+    ASSERT_TRUE(kesta.WaitProbes(WindowProbes(110, 110, kActiveTitle, kClient1), "new-window"))
+        << kesta.Error();
+    ASSERT_TRUE(kesta.Key("alt+x"));
+    EXPECT_EQ(kesta.Program().Wait(10s), std::optional<int>(0));
+    std::ifstream log(kesta.Folder() + "/kesta.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_EQ(text.str(),
+              "kesta: a 1920x1080 screen is too small for scale 4 (from KESTA_SCALE): using scale 2\n");
 }
 
 // The README's picture at scale 2: the unscaled screenshot's five windows on a 2048x1536
