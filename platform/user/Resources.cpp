@@ -101,7 +101,7 @@ std::vector<std::uint32_t> IconPixelsAtSize(const IconResource* icon, int size)
         }
         from = larger ? larger : largest;
     }
-    const std::vector<std::uint32_t> small = IconPixels(icon, from);
+    std::vector<std::uint32_t> small = IconPixels(icon, from);
     if (small.empty())
         return {};
     if (from == size)
