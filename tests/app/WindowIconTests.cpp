@@ -25,6 +25,16 @@ TEST_F(WindowIconTest, FrameCarriesTheProgramIcon)
     EXPECT_EQ(icon[5 * 32 + 1], 0xFFFFFF00u);
     EXPECT_EQ(icon[25 * 32 + 20], 0xFF00FF00u);
     EXPECT_EQ(icon[31 * 32 + 31], 0x00000000u);
+    // For dense screens the same at 64 and 128, every pixel a 2 x 2 and a 4 x 4 block.
+    const IconResource* resource = nullptr;
+    for (const IconResource& candidate : MainIcons())
+        if (candidate.nID == IDR_MAINFRAME)
+            resource = &candidate;
+    for (int size : {64, 128}) {
+        EXPECT_EQ(m_backend.Icon(m_frame, size), IconPixelsAtSize(resource, size)) << size;
+        EXPECT_EQ(m_backend.Icon(m_frame, size).size(), static_cast<std::size_t>(size * size)) << size;
+    }
+    EXPECT_TRUE(m_backend.Icon(m_frame, 48).empty());
 }
 
 TEST_F(WindowIconTest, AboutBoxCarriesItToo)
