@@ -150,6 +150,21 @@ TEST_P(ScaledE2E, TheDesktopAtItsPlacesTimesTheScale)
     // Its caption's navy starts 3 S below and right of its corner: the 3-pixel frame, S-pixel lines.
     EXPECT_EQ(open.At(left + 3 * s, boxTop + 3 * s), MakeRgb(0, 0, 128));
     EXPECT_NE(open.At(left + 3 * s - 1, boxTop + 3 * s), MakeRgb(0, 0, 128));
+    // Dragged by its caption 50 desktop pixels right and 30 down, it moves 50 S and 30 S on the
+    // screen (the caption follows the pointer's screen position, divided by S).
+    const int grabX = left / s + 60;
+    const int grabY = boxTop / s + 10 - kMenuBarHeight;
+    ASSERT_TRUE(m_kesta.Press(grabX, grabY) && m_kesta.MoveTo(grabX + 25, grabY + 15) &&
+                m_kesta.MoveTo(grabX + 50, grabY + 30) && m_kesta.Release());
+    const Rgb navy = MakeRgb(0, 0, 128);
+    const int movedX = left + 50 * s, movedY = boxTop + 30 * s;
+    ASSERT_TRUE(m_kesta.WaitScreen(
+        [&](const Shot& shot) {
+            return shot.At(movedX + 3 * s, movedY + 3 * s) == navy &&
+                shot.At(movedX + 3 * s - 1, movedY + 3 * s) != navy;
+        },
+        "about-moved"))
+        << m_kesta.Error();
     ASSERT_TRUE(m_kesta.Key("Escape"));
     ASSERT_TRUE(m_kesta.WaitScreen([&](const Shot& shot) { return shot.At(cx, cy) == before.At(cx, cy); },
                                    "about-closed"))
