@@ -1,6 +1,5 @@
 #include "app/Signals.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <thread>
+
+#include "platform/Backend.h"
 
 namespace kesta {
 
@@ -22,6 +23,7 @@ volatile sig_atomic_t g_signal = 0;
 // The handler writes a signal number here; the thread turns it into a quit event. 0 ends it.
 int g_pipe[2] = {-1, -1};
 std::thread g_asker;
+IBackend* g_backend = nullptr; // set before the thread starts, cleared after it has ended
 
 void Die(int sig)
 {
@@ -47,7 +49,7 @@ extern "C" void OnEndSignal(int sig)
             Die(sig);
         g_signal = sig;
         const unsigned char byte = static_cast<unsigned char>(sig);
-        // Only async-signal-safe calls here: SDL's queue is fed from the thread below.
+        // Only async-signal-safe calls here: the backend is told from the thread below.
         [[maybe_unused]] const ssize_t n = write(g_pipe[1], &byte, 1);
         break;
     }
@@ -65,10 +67,8 @@ void Ask()
             continue;
         if (n <= 0 || byte == 0)
             return;
-        // Pushing wakes an SDL_WaitEvent in the main thread.
-        SDL_Event quit {};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        // Wakes a WaitEvent of the main thread.
+        g_backend->PostQuit();
     }
 }
 
@@ -88,10 +88,11 @@ void InstallEndSignals()
         sigaction(sig, &action, nullptr);
 }
 
-void EndSignalsAskTheLoop()
+void EndSignalsAskTheLoop(IBackend* backend)
 {
-    if (g_pipe[0] < 0)
+    if (g_pipe[0] < 0 || backend == nullptr)
         return; // without the pipe a signal keeps ending the program at once
+    g_backend = backend;
     g_asker = std::thread(Ask);
     g_phase.store(kAsking);
 }
@@ -103,6 +104,7 @@ void EndSignalsStopAsking()
     const unsigned char stop = 0;
     [[maybe_unused]] const ssize_t n = write(g_pipe[1], &stop, 1);
     g_asker.join();
+    g_backend = nullptr;
 }
 
 void RaiseEndSignalIfAny()

@@ -7,10 +7,13 @@
 
 namespace kesta {
 
+class IBackend;
+
 // Before anything connects to the display.
 void InstallEndSignals();
-// The backend is up: from now on a signal asks the message loop to end.
-void EndSignalsAskTheLoop();
+// The backend is up: from now on a signal asks the message loop to end, through the backend's
+// PostQuit.
+void EndSignalsAskTheLoop(IBackend* backend);
 // After the loop and before the backend goes: no more requests to the loop.
 void EndSignalsStopAsking();
 // After the teardown: re-raises a signal that ended the loop (does not return then).

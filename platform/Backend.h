@@ -4,12 +4,14 @@
 // The framework (platform/*.cpp) is the only caller. It owns all window behaviour: menu bar,
 // captions, edges, child windows, focus among them, modality, message queue, mouse-move
 // coalescing, double-click messages, paints. A backend only gives it plain top-level windows
-// with pixels, input events and text. Three implementations: platform/sdl/ (SDL2 on X11 and
-// Wayland, made by CreateSdlBackend), platform/web/ (canvases in a browser, made by
-// CreateWebBackend) and platform/headless/ (tests drive it without a display).
+// with pixels, input events and text. Four implementations: platform/wayland/ (the Wayland
+// client library on shared memory, made by CreateWaylandBackend), platform/sdl/ (SDL2 on X11,
+// made by CreateSdlBackend), platform/web/ (canvases in a browser, made by CreateWebBackend) and
+// platform/headless/ (tests drive it without a display).
 //
 // Conventions for every operation:
 // - One thread: the framework calls everything from its message loop; nothing is re-entered.
+//   The one exception is PostQuit, which any thread may call.
 // - Coordinates are integer pixels. Screen coordinates have their origin at the top-left corner
 //   of the display; window coordinates at the top-left pixel of the window's own pixel buffer
 //   (there is no decoration of the backend's: what the framework draws is the whole window).
@@ -159,6 +161,9 @@ public:
     // The framework coalesces pointer moves itself: a backend delivers every move it has.
     virtual bool PollEvent(BackendEvent* event) = 0;
     virtual bool WaitEvent(BackendEvent* event) = 0;
+    // The one call another thread may make (the end-signal thread does): a WaitEvent or
+    // PollEvent in the main thread soon returns an event of type Quit.
+    virtual void PostQuit() = 0;
     // Whether the key (a virtual-key code; VK_SHIFT, VK_CONTROL, VK_MENU mean either key of the
     // pair) is down right now: the live state at the moment of the call, not the state carried by
     // the event being handled. GetAsyncKeyState answers from it.
@@ -183,7 +188,11 @@ public:
                           const BackendPixels& target, const BackendRect& clip) = 0;
 };
 
-// The SDL2 backend (platform/sdl/). Returns null, after writing the reason to stderr, when SDL's
+// The Wayland backend (platform/wayland/). Returns null when no Wayland display can be reached
+// (WAYLAND_DISPLAY, or the default socket), saying nothing; when one is reached but cannot host
+// the program (no shared memory, no xdg-shell) it writes the reason to stderr and *failed is set.
+std::unique_ptr<IBackend> CreateWaylandBackend(bool* failed);
+// The SDL2 backend (platform/sdl/), on X11. Returns null, after writing the reason to stderr, when SDL's
 // video subsystem cannot start (no display).
 std::unique_ptr<IBackend> CreateSdlBackend();
 // The browser backend (platform/web/, Emscripten builds only). Returns null, after writing the

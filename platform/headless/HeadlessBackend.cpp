@@ -140,8 +140,15 @@ void HeadlessBackend::SetModalFor(int window, int owner)
         it->second.modalOwner = owner;
 }
 
+void HeadlessBackend::PostQuit() { m_quitPosted.store(true); }
+
 bool HeadlessBackend::PollEvent(BackendEvent* event)
 {
+    if (m_quitPosted.exchange(false)) {
+        *event = BackendEvent {};
+        event->type = BackendEventType::Quit;
+        return true;
+    }
     if (m_events.empty())
         return false;
     *event = m_events.front();
@@ -157,7 +164,7 @@ bool HeadlessBackend::PollEvent(BackendEvent* event)
 
 bool HeadlessBackend::WaitEvent(BackendEvent* event)
 {
-    while (m_events.empty() && !m_steps.empty()) {
+    while (m_events.empty() && !m_steps.empty() && !m_quitPosted.load()) {
         const std::function<void()> step = std::move(m_steps.front());
         m_steps.pop_front();
         step();

@@ -10,6 +10,7 @@
 // (row 10) of its cell; lines are 13 pixels high. So the dialog base units are 7 x 13, as with
 // the real font.
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -39,6 +40,7 @@ public:
     void SetModalFor(int window, int owner) override;
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
+    void PostQuit() override;
     bool IsKeyDown(int key) override;
     // The screen position of the last pointer event taken from the queue, from the position its
     // window had when it was taken.
@@ -133,6 +135,7 @@ private:
     bool m_failNextCreate = false;
     int m_pointerX = 0;
     int m_pointerY = 0;
+    std::atomic<bool> m_quitPosted {false}; // PostQuit, from any thread
 };
 
 } // namespace kesta

@@ -369,11 +369,22 @@ bool WebBackend::Take(BackendEvent* event)
     return false;
 }
 
-bool WebBackend::PollEvent(BackendEvent* event) { return Take(event); }
+void WebBackend::PostQuit() { m_quitPosted = true; }
+
+bool WebBackend::PollEvent(BackendEvent* event)
+{
+    if (m_quitPosted) {
+        m_quitPosted = false;
+        *event = BackendEvent {};
+        event->type = BackendEventType::Quit;
+        return true;
+    }
+    return Take(event);
+}
 
 bool WebBackend::WaitEvent(BackendEvent* event)
 {
-    while (!Take(event))
+    while (!PollEvent(event))
         kesta_js_wait();
     return true;
 }

@@ -58,6 +58,7 @@ public:
 
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
+    void PostQuit() override;
     bool IsKeyDown(int key) override;
     void GetPointerPosition(int* x, int* y) override;
 
@@ -106,6 +107,7 @@ private:
     std::vector<int> m_stack; // window ids, bottom first
     int m_nextWindow = 1;
     std::deque<BackendEvent> m_queue;
+    bool m_quitPosted = false; // PostQuit; the page has one thread
     std::vector<Font> m_fonts; // font id = index + 1
     int m_displayWidth = 0;    // the screen's size, fixed at start
     int m_displayHeight = 0;

@@ -71,6 +71,7 @@ public:
     void SetModalFor(int window, int owner) override { m_inner->SetModalFor(window, owner); }
     bool PollEvent(BackendEvent* event) override { return m_inner->PollEvent(event); }
     bool WaitEvent(BackendEvent* event) override { return PollEvent(event); }
+    void PostQuit() override { m_inner->PostQuit(); }
     bool IsKeyDown(int key) override { return m_inner->IsKeyDown(key); }
     void GetPointerPosition(int* x, int* y) override { m_inner->GetPointerPosition(x, y); }
     int OpenFont(const kesta::BackendFontSpec& spec) override { return m_inner->OpenFont(spec); }

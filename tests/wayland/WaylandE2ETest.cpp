@@ -1,4 +1,4 @@
-// The real kesta on SDL's Wayland driver under real compositors: weston (with its panel, so that
+// The real kesta on its Wayland backend under real compositors: weston (with its panel, so that
 // the work area is smaller than the output) and sway (tiling; headless). Checked on exact pixels
 // of the compositor's output. The desktop draws in the frame's client coordinates, which start
 // below the menu bar at the frame's top, which is the work area's top.
@@ -315,26 +315,6 @@ TEST_P(WestonE2E, TitleBarDragMovesTheWindow)
     moved.push_back({kPlace1 + 2, kPlace1 + 2, kViewBackground}); // the old place is bare
     ASSERT_TRUE(WaitProbes(moved, "dragged"));
     ExitByAltX();
-}
-
-// Without OpenGL (no EGL vendor library for libglvnd to load) SDL has no way to present on
-// Wayland: kesta says so and ends with status 1 instead of waiting for a frame that never comes.
-TEST_P(WestonE2E, WithoutOpenGLKestaSaysWhyAndEndsWithStatusOne)
-{
-    m_log = m_folder + "/kesta.log";
-    unlink(m_log.c_str());
-    ASSERT_TRUE(m_session.Launch(m_kesta, {KESTA_EXE}, m_log, {"__EGL_VENDOR_LIBRARY_FILENAMES=/dev/null"}));
-    std::optional<int> status = m_kesta.Wait(20s);
-    ASSERT_TRUE(status.has_value()) << "kesta is still running without a way to present; see " << m_log;
-    EXPECT_EQ(*status, 1);
-    std::ifstream in(m_log);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
-    EXPECT_NE(
-        log.find("kesta: cannot draw into a window on Wayland, where SDL presents through OpenGL only: "),
-        std::string::npos)
-        << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(WestonOnly, WestonE2E, ::testing::Values(Compositor::Weston), ParamName);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,9 @@ Shot ReadPpm(const std::string& path)
         shot.pixels[i] = MakeRgb(bytes[i * 3], bytes[i * 3 + 1], bytes[i * 3 + 2]);
     return shot;
 }
+
+// A pixel of light text: every channel above 180.
+bool Light(Rgb c) { return ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) > 180 && (c & 0xFF) > 180; }
 
 // "alt+n" as wtype arguments: modifiers down, the key, modifiers up.
 std::vector<std::string> WtypeArgs(const std::string& keys)
@@ -156,6 +160,21 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
             m_error = "xdotool failed";
             return false;
         }
+        // weston tells a maximized window the work area as it is when the window maps, and does
+        // not tell it again when the panel comes: a client may start only once the panel is up,
+        // which its clock's light text along the top shows.
+        if (panel && !WaitFor(
+                         [](const Shot& s) {
+                             for (int y = 0; y < 32 && y < s.height; ++y)
+                                 for (int x = std::max(0, s.width - 200); x < s.width; ++x)
+                                     if (Light(s.At(x, y)))
+                                         return true;
+                             return false;
+                         },
+                         20s)) {
+            m_error = "weston's panel did not show; see " + folder + "/weston.log";
+            return false;
+        }
         return true;
     }
     // sway will not run as root; the runtime folder then belongs to the user it runs as.
@@ -208,12 +227,9 @@ bool WaylandSession::Launch(Child& child, const std::vector<std::string>& argv, 
                             const std::vector<std::string>& extraEnv)
 {
     std::vector<std::string> env = ClientEnv();
-    // Without a session bus SDL's start leaks inside libdbus, which the sanitizer build reports.
-    env.insert(env.end(), {"SDL_VIDEODRIVER=wayland", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
-    // The sanitizer build's leak check stays with the X11 and headless groups, which run the same
-    // framework: under SDL's Wayland driver the Wayland client library, Mesa's EGL (whose driver
-    // is unloaded by exit, so its stacks cannot be told apart) and SDL keep memory at exit.
-    env.insert(env.end(), {"LSAN_OPTIONS=detect_leaks=0"});
+    // The Wayland backend whatever else the environment offers; the sanitizer build's leak check
+    // stays on (its suppressions are built into kesta).
+    env.insert(env.end(), {"KESTA_BACKEND=wayland", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<std::string> args = argv;
     if (m_dropRoot && !args.empty() && args[0].find('/') != std::string::npos) {
