@@ -419,7 +419,14 @@ bool WaylandBackend::IsKeyDown(int key)
     for (const auto& [code, vk] : m_keysDown)
         if (vk == key)
             return true;
-    return false;
+    // A modifier may be down in the compositor's state without a key of ours (a virtual
+    // keyboard's, a key pressed before the focus came): its state counts too.
+    const char* name = key == VK_SHIFT ? XKB_MOD_NAME_SHIFT
+        : key == VK_CONTROL            ? XKB_MOD_NAME_CTRL
+        : key == VK_MENU               ? XKB_MOD_NAME_ALT
+                                       : nullptr;
+    return name && m_xkbState && m_keyboardWindow &&
+        xkb_state_mod_name_is_active(m_xkbState, name, XKB_STATE_MODS_DEPRESSED) > 0;
 }
 
 } // namespace kesta

@@ -199,11 +199,36 @@ protected:
         EXPECT_EQ(*status, 0) << "see " << m_log;
     }
 
+    // What kesta wrote on stderr and stdout.
+    std::string Log() const
+    {
+        std::ifstream in(m_log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The compositor killed: kesta says it lost the display, by name, and ends with status 1,
+    // never the 0 of a quit.
+    void KillCompositorAndExpectTheLoss()
+    {
+        ASSERT_TRUE(m_kesta.Running());
+        m_session.KillCompositor();
+        std::optional<int> status = m_kesta.Wait(5s);
+        ASSERT_TRUE(status.has_value()) << "kesta runs on without its compositor; see " << m_log;
+        EXPECT_EQ(*status, 1) << Log();
+        EXPECT_NE(Log().find("kesta: lost the connection to the display " + m_session.Socket() + "\n"),
+                  std::string::npos)
+            << Log();
+    }
+
     std::string m_folder;
     std::string m_log;
     WaylandSession m_session;
     Child m_kesta;
 };
+
+constexpr int kPlace3 = 210;
 
 TEST_P(WaylandE2E, StartsMaximizedToTheWorkAreaWithTheMenuBar)
 {
@@ -254,6 +279,16 @@ TEST_P(WaylandE2E, AboutBoxFloatsOverTheFrameAndEscGivesTheKeysBack)
             continue;
         EXPECT_EQ(RgbText(open.At(p.x, y)), RgbText(p.color)) << "at screen (" << p.x << ", " << y << ")";
     }
+    if (!Weston()) {
+        // A dialog of the frame: sway floats a toplevel that has a parent, and tiles one that
+        // has none beside the frame. The box's node in sway's tree is a floating one.
+        const std::string tree = m_session.SwayTree();
+        const size_t name = tree.find("\"name\": \"About");
+        ASSERT_NE(name, std::string::npos) << "no About box in sway's tree: " << tree;
+        const size_t type = tree.rfind("\"type\": \"", name);
+        ASSERT_NE(type, std::string::npos);
+        EXPECT_EQ(tree.substr(type + 9, 14), "floating_con\",") << tree.substr(type, name - type + 40);
+    }
     if (Weston()) {
         // Modal: a click on the frame leaves the box open, over it, and the keys with it.
         const int x = caption.right + 40 < kWidth ? caption.right + 40 : caption.left - 40;
@@ -290,6 +325,82 @@ TEST_P(WaylandE2E, TenRunsInARowEndWithStatusZero)
     }
 }
 
+// Whatever the compositor's renderer, the shared-memory buffers need no OpenGL: no library of
+// it (libGL, libEGL, libGLES, libglapi, a Mesa driver) is mapped into the running program.
+TEST_P(WaylandE2E, NoOpenGLLibraryIsLoaded)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    std::ifstream maps("/proc/" + std::to_string(m_kesta.Pid()) + "/maps");
+    ASSERT_TRUE(maps.good());
+    std::string line;
+    int lines = 0;
+    for (; std::getline(maps, line); ++lines)
+        for (const char* lib : {"/libGL", "/libEGL", "/libGLES", "/libglapi", "/libOpenGL", "_dri.so"})
+            EXPECT_EQ(line.find(lib), std::string::npos) << line;
+    EXPECT_GT(lines, 10);
+    ExitByAltX();
+}
+
+// Ctrl+F4 held: the client's key repeat, at the compositor's rate and delay, closes one window
+// per repeat until none is left; the frame stays.
+TEST_P(WaylandE2E, CtrlF4HeldClosesOneWindowPerRepeat)
+{
+    StartKesta();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace3, kPlace3, kActiveTitle, kClient3), "three-windows"));
+    const std::vector<Probe> bare {{kPlace1 + 2, kPlace1 + 2, kViewBackground},
+                                   {kPlace2 + 2, kPlace2 + 2, kViewBackground},
+                                   {kPlace3 + 2, kPlace3 + 2, kViewBackground},
+                                   {kPlace3 + 100, kPlace3 + 100, kViewBackground}};
+    if (Weston()) {
+        ASSERT_TRUE(m_session.KeyDown("ctrl+F4"));
+        const auto closed = WaitProbes(bare, "all-closed");
+        ASSERT_TRUE(m_session.KeyUp("ctrl+F4"));
+        ASSERT_TRUE(closed);
+    } else {
+        // One press held for two seconds: 600 ms of delay, then 25 repeats a second.
+        ASSERT_TRUE(m_session.HoldKeys("ctrl+F4", 2000ms));
+        ASSERT_TRUE(WaitProbes(bare, "all-closed"));
+    }
+    // The frame and its menu bar stay.
+    ASSERT_TRUE(WaitProbes({{kWidth - 10, -kMenuBarHeight / 2, kMenuBarFace}}, "frame-stays"));
+    ExitByAltX();
+}
+
+// The compositor killed in each state the program can wait in.
+TEST_P(WaylandE2E, TheCompositorKilledWhileIdleEndsWithStatusOne)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    KillCompositorAndExpectTheLoss();
+}
+
+TEST_P(WaylandE2E, TheCompositorKilledWithTheAboutBoxOpenEndsWithStatusOne)
+{
+    StartKesta();
+    Shot before;
+    Area caption;
+    ASSERT_NO_FATAL_FAILURE(OpenAbout(&before, &caption));
+    KillCompositorAndExpectTheLoss();
+}
+
+TEST_P(WaylandE2E, TheCompositorKilledWithTheMenuBarInKeyboardModeEndsWithStatusOne)
+{
+    StartKesta();
+    // sway's virtual keyboard takes the focus with it when it goes: it stays till the end here.
+    Child typing;
+    if (Weston())
+        ASSERT_TRUE(m_session.Key("F10"));
+    else
+        ASSERT_TRUE(m_session.KeysThenStay(typing, "F10", 30s));
+    ASSERT_TRUE(WaitProbes({{1, -kMenuBarHeight / 2, kCaption}}, "menu-keyboard-mode"));
+    KillCompositorAndExpectTheLoss();
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandE2E, ::testing::Values(Compositor::Weston, Compositor::Sway),
                          ParamName);
 
@@ -315,6 +426,58 @@ TEST_P(WestonE2E, TitleBarDragMovesTheWindow)
     moved.push_back({kPlace1 + 2, kPlace1 + 2, kViewBackground}); // the old place is bare
     ASSERT_TRUE(WaitProbes(moved, "dragged"));
     ExitByAltX();
+}
+
+// A title-bar drag released over weston's panel, outside the frame: the compositor still sends
+// the moves and the release, and the drag goes on until the next press and release in the view.
+TEST_P(WestonE2E, ADragReleasedOutsideTheFrameStaysADragUntilTheNextClick)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    const int x = kPlace1 + 60 + kEdge;
+    const int y = kPlace1 + 10 + kEdge;
+    ASSERT_TRUE(m_session.MoveTo(x, ScreenY(y)));
+    ASSERT_TRUE(m_session.Press());
+    ASSERT_TRUE(m_session.MoveTo(x + 40, ScreenY(y + 40)));
+    ASSERT_TRUE(m_session.MoveTo(x + 80, kWestonPanel / 2)); // over the panel
+    ASSERT_TRUE(m_session.Release());
+    // Back in the view without a button: the window follows the pointer still.
+    ASSERT_TRUE(m_session.MoveTo(x + 100, ScreenY(y + 150)));
+    ASSERT_TRUE(m_session.MoveTo(x + 100, ScreenY(y + 160)));
+    ASSERT_TRUE(m_session.Press());
+    ASSERT_TRUE(m_session.Release());
+    std::vector<Probe> dropped = WindowProbes(kPlace1 + 100, kPlace1 + 160, kActiveTitle, kClient1);
+    dropped.push_back({kPlace1 + 2, kPlace1 + 2, kViewBackground});
+    ASSERT_TRUE(WaitProbes(dropped, "dropped"));
+    // The click ended it: the pointer moves on alone.
+    ASSERT_TRUE(m_session.MoveTo(x + 300, ScreenY(y + 300)));
+    ASSERT_TRUE(m_session.MoveTo(x + 310, ScreenY(y + 310)));
+    ASSERT_TRUE(WaitProbes(dropped, "stays"));
+    ExitByAltX();
+}
+
+TEST_P(WestonE2E, TheCompositorKilledMidDragEndsWithStatusOne)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    const int x = kPlace1 + 60 + kEdge;
+    const int y = kPlace1 + 10 + kEdge;
+    ASSERT_TRUE(m_session.MoveTo(x, ScreenY(y)));
+    ASSERT_TRUE(m_session.Press());
+    ASSERT_TRUE(m_session.MoveTo(x + 30, ScreenY(y + 20)));
+    ASSERT_TRUE(m_session.MoveTo(x + 60, ScreenY(y + 40)));
+    // The outline drawn at the new place, 60 right and 40 down, shows the drag under way.
+    ASSERT_TRUE(WaitScreen(
+        [&](const Shot& s) {
+            for (int at = kPlace1 + 70; at < kPlace1 + 250; ++at)
+                if (s.At(at, ScreenY(kPlace1 + 40)) != kClient1)
+                    return true;
+            return false;
+        },
+        "mid-drag"));
+    KillCompositorAndExpectTheLoss();
 }
 
 INSTANTIATE_TEST_SUITE_P(WestonOnly, WestonE2E, ::testing::Values(Compositor::Weston), ParamName);

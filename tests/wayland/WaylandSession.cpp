@@ -1,6 +1,7 @@
 #include "tests/wayland/WaylandSession.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,6 +289,79 @@ bool WaylandSession::Key(const std::string& keys)
     if (m_kind == Compositor::Weston)
         return m_x.Xdotool({"key", keys});
     return Run(WtypeArgs(keys), "wtype.log", 10s);
+}
+
+bool WaylandSession::KeyDown(const std::string& keys)
+{
+    return m_kind == Compositor::Weston && m_x.Xdotool({"keydown", keys});
+}
+
+bool WaylandSession::KeyUp(const std::string& keys)
+{
+    return m_kind == Compositor::Weston && m_x.Xdotool({"keyup", keys});
+}
+
+bool WaylandSession::HoldKeys(const std::string& keys, std::chrono::milliseconds held)
+{
+    if (m_kind == Compositor::Weston)
+        return false;
+    std::vector<std::string> parts;
+    std::stringstream in(keys);
+    for (std::string part; std::getline(in, part, '+');)
+        parts.push_back(part);
+    if (parts.empty())
+        return false;
+    std::vector<std::string> args {"wtype", "-s", "300"};
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        args.insert(args.end(), {"-M", parts[i]});
+    args.insert(args.end(), {"-P", parts.back(), "-s", std::to_string(held.count()), "-p", parts.back()});
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        args.insert(args.end(), {"-m", parts[i]});
+    return Run(args, "wtype.log", held + 10s);
+}
+
+bool WaylandSession::KeysThenStay(Child& tool, const std::string& keys, std::chrono::milliseconds stay)
+{
+    if (m_kind == Compositor::Weston)
+        return false;
+    std::vector<std::string> args = WtypeArgs(keys);
+    args.insert(args.end(), {"-s", std::to_string(stay.count())});
+    return tool.Start(AsUser(args), ClientEnv(), m_folder + "/wtype.log");
+}
+
+std::string WaylandSession::SwayTree()
+{
+    if (m_kind != Compositor::Sway)
+        return {};
+    // sway's IPC socket lies in the runtime folder, named after its user and process.
+    std::string ipc;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(m_runtime, ec))
+        if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
+            ipc = entry.path().string();
+    if (ipc.empty())
+        return {};
+    const std::string out = m_folder + "/swaymsg.json";
+    Child tool;
+    std::vector<std::string> env = ClientEnv();
+    env.push_back("SWAYSOCK=" + ipc);
+    if (!tool.Start(AsUser({"swaymsg", "-r", "-t", "get_tree"}), env, out))
+        return {};
+    std::optional<int> status = tool.Wait(10s);
+    if (!status || *status != 0)
+        return {};
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WaylandSession::KillCompositor()
+{
+    if (!m_compositor.Running())
+        return;
+    kill(m_compositor.Pid(), SIGKILL);
+    m_compositor.Wait(10s);
 }
 
 bool WaylandSession::MoveTo(int x, int y)

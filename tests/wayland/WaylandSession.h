@@ -56,6 +56,20 @@ public:
 
     // Keys in xdotool's spelling: "alt+n", "Escape".
     bool Key(const std::string& keys);
+    // Keys held down and let go (xdotool's spelling) on weston; on sway one chord held for the
+    // given time (wtype's virtual keyboard can only play a script).
+    bool KeyDown(const std::string& keys);
+    bool KeyUp(const std::string& keys);
+    bool HoldKeys(const std::string& keys, std::chrono::milliseconds held);
+    // sway: types the keys, then keeps its virtual keyboard for the given time (sway takes the
+    // keyboard focus away with it); `tool` is the typing program, not waited for.
+    bool KeysThenStay(Child& tool, const std::string& keys, std::chrono::milliseconds stay);
+    // sway's tree of windows as swaymsg prints it (JSON); empty on weston or on failure.
+    std::string SwayTree();
+    // Kills the compositor (SIGKILL), as a crash would end it, and waits for its end.
+    void KillCompositor();
+    // The Wayland display's name, as a client sees it (WAYLAND_DISPLAY).
+    const std::string& Socket() const { return m_socket; }
     // The pointer (weston only).
     bool MoveTo(int x, int y);
     bool Press();
