@@ -158,6 +158,12 @@ void CopyRect(const std::vector<std::uint32_t>& from, int pitch, std::uint32_t* 
     }
 }
 
+// Whether r lies inside c.
+bool Inside(const BackendRect& r, const BackendRect& c)
+{
+    return r.x >= c.x && r.y >= c.y && r.x + r.width <= c.x + c.width && r.y + r.height <= c.y + c.height;
+}
+
 BackendRect Bounds(const std::vector<BackendRect>& rects)
 {
     BackendRect b = rects.front();
@@ -753,8 +759,10 @@ void WaylandBackend::Present(int window, const BackendRect* rects, int count)
     if (b->whole) {
         std::memcpy(b->data, w->pixels.data(), w->pixels.size() * 4);
     } else {
+        // What it missed, but for the parts this present copies anyway.
         for (const BackendRect& r : b->missed)
-            CopyRect(w->pixels, w->rect.width, b->data, r);
+            if (std::none_of(clipped.begin(), clipped.end(), [&r](const BackendRect& c) { return Inside(r, c); }))
+                CopyRect(w->pixels, w->rect.width, b->data, r);
         for (const BackendRect& r : clipped)
             CopyRect(w->pixels, w->rect.width, b->data, r);
     }

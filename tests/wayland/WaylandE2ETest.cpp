@@ -4,6 +4,7 @@
 // below the menu bar at the frame's top, which is the work area's top.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -368,6 +369,20 @@ TEST_P(WaylandE2E, CtrlF4HeldClosesOneWindowPerRepeat)
     // The frame and its menu bar stay.
     ASSERT_TRUE(WaitProbes({{kWidth - 10, -kMenuBarHeight / 2, kMenuBarFace}}, "frame-stays"));
     ExitByAltX();
+}
+
+// SIGTERM, as on X11: the loop is asked to end (the backend's PostQuit wakes its wait), the
+// frame closes in its order, and the signal ends the program once all is torn down.
+TEST_P(WaylandE2E, SigtermEndsKestaThroughItsTeardown)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    ASSERT_EQ(kill(m_kesta.Pid(), SIGTERM), 0);
+    std::optional<int> status = m_kesta.Wait(5s);
+    ASSERT_TRUE(status.has_value()) << "kesta runs on after SIGTERM; see " << m_log;
+    EXPECT_EQ(*status, -1) << "not ended by the signal; see " << m_log;
+    EXPECT_EQ(Log().find("kesta:"), std::string::npos) << Log();
 }
 
 // The compositor killed in each state the program can wait in.

@@ -18,7 +18,14 @@ namespace e2e {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-const char* CompositorName(Compositor c) { return c == Compositor::Weston ? "weston" : "sway"; }
+const char* CompositorName(Compositor c)
+{
+    switch (c) {
+    case Compositor::Weston: return "weston";
+    case Compositor::Sway: return "sway";
+    default: return "weston_headless";
+    }
+}
 
 namespace {
 
@@ -83,9 +90,9 @@ std::vector<std::string> WtypeArgs(const std::string& keys)
 
 std::string WaylandSession::Missing(Compositor c)
 {
-    std::vector<std::string> tools = c == Compositor::Weston
-        ? std::vector<std::string> {"Xvfb", "weston", "xdotool"}
-        : std::vector<std::string> {"sway", "grim", "wtype", "swaymsg", "setpriv"};
+    std::vector<std::string> tools = c == Compositor::Weston ? std::vector<std::string> {"Xvfb", "weston", "xdotool"}
+        : c == Compositor::Sway ? std::vector<std::string> {"sway", "grim", "wtype", "swaymsg", "setpriv"}
+                                : std::vector<std::string> {"weston"};
     std::string missing;
     for (const std::string& tool : tools)
         if (!HaveProgram(tool))
@@ -131,6 +138,25 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
         return false;
     }
     m_runtime = runtime;
+    if (c == Compositor::WestonHeadless) {
+        const std::string ini = folder + "/weston.ini";
+        std::ofstream(ini) << "[core]\nidle-time=0\n[shell]\nlocking=false\npanel-position=none\n"
+                              "animation=none\nstartup-animation=none\nclose-animation=none\nfocus-animation=none\n";
+        m_socket = "kesta-weston";
+        if (!m_compositor.Start({"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + m_socket,
+                                 "--config=" + ini, "--width=" + std::to_string(width),
+                                 "--height=" + std::to_string(height)},
+                                {"XDG_RUNTIME_DIR=" + m_runtime}, folder + "/weston.log")) {
+            m_error = "cannot fork weston";
+            return false;
+        }
+        const std::string socket = m_runtime + "/" + m_socket;
+        if (!WaitForFile([&] { return access(socket.c_str(), F_OK) == 0; }, m_compositor, 20s)) {
+            m_error = "weston did not start; see " + folder + "/weston.log";
+            return false;
+        }
+        return true;
+    }
     if (c == Compositor::Weston) {
         if (!m_x.Start(width, height, folder)) {
             m_error = m_x.Error();
@@ -260,6 +286,8 @@ Shot WaylandSession::Grab()
 {
     if (m_kind == Compositor::Weston)
         return m_x.Grab();
+    if (m_kind == Compositor::WestonHeadless)
+        return Shot {};
     const std::string path = m_runtime + "/shot-" + std::to_string(m_shots++) + ".ppm";
     Shot shot;
     if (Run({"grim", "-t", "ppm", path}, "grim.log", 10s))

@@ -20,7 +20,9 @@
 
 namespace e2e {
 
-enum class Compositor { Weston, Sway };
+// WestonHeadless: weston on its headless backend (pixman), for clients that need no input and no
+// screenshots (the benchmarks).
+enum class Compositor { Weston, Sway, WestonHeadless };
 const char* CompositorName(Compositor c);
 // How GoogleTest names a compositor parameter.
 inline void PrintTo(Compositor c, std::ostream* os) { *os << CompositorName(c); }
