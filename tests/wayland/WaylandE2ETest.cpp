@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/KestaSession.h"
 #include "tests/wayland/WaylandSession.h"
@@ -72,6 +73,9 @@ protected:
         std::replace(name.begin(), name.end(), '/', '-');
         m_folder = std::string(KESTA_WAYLAND_OUT) + "/" + name;
         mkdir(m_folder.c_str(), 0755);
+        // The test of an output of scale 2 has one.
+        if (name.rfind("AnOutputOfScaleTwo", 0) == 0)
+            m_session.SetScale(2);
         ASSERT_TRUE(m_session.Start(GetParam(), kWidth, kHeight, m_folder, Weston())) << m_session.Error();
     }
 
@@ -496,6 +500,78 @@ TEST_P(WestonE2E, TheCompositorKilledMidDragEndsWithStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(WestonOnly, WestonE2E, ::testing::Values(Compositor::Weston), ParamName);
+
+// On weston's headless backend, where there is no input: the frame covers the whole output,
+// maps no OpenGL library, and ends on SIGTERM or when weston goes. weston-screenshooter's
+// pictures there lose every pixel whose top byte is 0 (the 0x00RRGGBB of our buffers), so these
+// tests read the client's own protocol log (WAYLAND_DEBUG) instead: the buffers it makes, and
+// the commits that show them.
+class HeadlessE2E : public WaylandE2E {
+protected:
+    // Starts kesta and waits until it has committed a buffer of width x height to its frame.
+    void StartAndWaitForTheFrame(int width, int height)
+    {
+        m_log = m_folder + "/kesta-0.log";
+        unlink(m_log.c_str());
+        ASSERT_TRUE(m_session.Launch(m_kesta, {KESTA_EXE}, m_log, {"WAYLAND_DEBUG=1"}));
+        const std::string buffer = ", 0, " + std::to_string(width) + ", " + std::to_string(height) + ", " +
+            std::to_string(width * 4) + ", 1)";
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < end && m_kesta.Running()) {
+            const std::string log = Log();
+            const size_t made = log.find(buffer);
+            shown = made != std::string::npos && log.find(".commit()", made) != std::string::npos;
+            if (!shown)
+                std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(shown) << "no " << width << "x" << height << " buffer committed; see " << m_log;
+    }
+
+    void ExpectNoOpenGL()
+    {
+        std::ifstream maps("/proc/" + std::to_string(m_kesta.Pid()) + "/maps");
+        ASSERT_TRUE(maps.good());
+        std::string line;
+        while (std::getline(maps, line))
+            for (const char* lib : {"/libGL", "/libEGL", "/libGLES", "/libglapi", "/libOpenGL", "_dri.so"})
+                EXPECT_EQ(line.find(lib), std::string::npos) << line;
+    }
+
+    void EndBySigterm()
+    {
+        ASSERT_EQ(kill(m_kesta.Pid(), SIGTERM), 0);
+        std::optional<int> status = m_kesta.Wait(5s);
+        ASSERT_TRUE(status.has_value()) << "kesta runs on after SIGTERM; see " << m_log;
+        EXPECT_EQ(*status, -1) << "not ended by the signal; see " << m_log;
+        EXPECT_EQ(Log().find("kesta:"), std::string::npos) << Log();
+    }
+};
+
+TEST_P(HeadlessE2E, TheFrameCoversTheOutputWithoutOpenGLAndEndsOnSigterm)
+{
+    StartAndWaitForTheFrame(kWidth, kHeight);
+    ExpectNoOpenGL();
+    EndBySigterm();
+}
+
+TEST_P(HeadlessE2E, TheCompositorKilledEndsWithStatusOne)
+{
+    StartAndWaitForTheFrame(kWidth, kHeight);
+    KillCompositorAndExpectTheLoss();
+}
+
+// Buffer scale 1 on an output of scale 2 (a 2048x1536 mode, 1024x768 logical): the frame's
+// buffers have the logical size, which the compositor doubles.
+TEST_P(HeadlessE2E, AnOutputOfScaleTwoTakesTheLogicalSize)
+{
+    StartAndWaitForTheFrame(kWidth, kHeight);
+    EXPECT_NE(Log().find("wl_output@"), std::string::npos);
+    EXPECT_NE(Log().find(".scale(2)"), std::string::npos) << "the output is not of scale 2";
+    EndBySigterm();
+}
+
+INSTANTIATE_TEST_SUITE_P(WestonHeadless, HeadlessE2E, ::testing::Values(Compositor::WestonHeadless), ParamName);
 
 } // namespace
 } // namespace e2e

@@ -1,5 +1,6 @@
 #include "tests/wayland/WaylandSession.h"
 
+#include <png.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -65,6 +66,32 @@ Shot ReadPpm(const std::string& path)
     return shot;
 }
 
+// A PNG as weston-screenshooter writes it; an empty picture if it cannot be read.
+Shot ReadPng(const std::string& path)
+{
+    Shot shot;
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return shot;
+    // weston writes the output's X byte as alpha (0 where a client's pixels are 0x00RRGGBB): it
+    // is read and left out, not composed over black.
+    image.format = PNG_FORMAT_RGBA;
+    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+        png_image_free(&image);
+        return shot;
+    }
+    std::vector<unsigned char> bytes(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr))
+        return shot;
+    shot.width = static_cast<int>(image.width);
+    shot.height = static_cast<int>(image.height);
+    shot.pixels.resize(static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height));
+    for (size_t i = 0; i < shot.pixels.size(); ++i)
+        shot.pixels[i] = MakeRgb(bytes[i * 4], bytes[i * 4 + 1], bytes[i * 4 + 2]);
+    return shot;
+}
+
 // A pixel of light text: every channel above 180.
 bool Light(Rgb c) { return ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) > 180 && (c & 0xFF) > 180; }
 
@@ -92,7 +119,7 @@ std::string WaylandSession::Missing(Compositor c)
 {
     std::vector<std::string> tools = c == Compositor::Weston ? std::vector<std::string> {"Xvfb", "weston", "xdotool"}
         : c == Compositor::Sway ? std::vector<std::string> {"sway", "grim", "wtype", "swaymsg", "setpriv"}
-                                : std::vector<std::string> {"weston"};
+                                : std::vector<std::string> {"weston", "weston-screenshooter", "sh"};
     std::string missing;
     for (const std::string& tool : tools)
         if (!HaveProgram(tool))
@@ -143,9 +170,10 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
         std::ofstream(ini) << "[core]\nidle-time=0\n[shell]\nlocking=false\npanel-position=none\n"
                               "animation=none\nstartup-animation=none\nclose-animation=none\nfocus-animation=none\n";
         m_socket = "kesta-weston";
-        if (!m_compositor.Start({"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + m_socket,
-                                 "--config=" + ini, "--width=" + std::to_string(width),
-                                 "--height=" + std::to_string(height)},
+        // --debug lets weston-screenshooter take pictures.
+        if (!m_compositor.Start({"weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
+                                 "--socket=" + m_socket, "--config=" + ini, "--width=" + std::to_string(width),
+                                 "--height=" + std::to_string(height), "--scale=" + std::to_string(m_scale)},
                                 {"XDG_RUNTIME_DIR=" + m_runtime}, folder + "/weston.log")) {
             m_error = "cannot fork weston";
             return false;
@@ -286,8 +314,21 @@ Shot WaylandSession::Grab()
 {
     if (m_kind == Compositor::Weston)
         return m_x.Grab();
-    if (m_kind == Compositor::WestonHeadless)
-        return Shot {};
+    if (m_kind == Compositor::WestonHeadless) {
+        // weston-screenshooter writes its picture into the folder it runs in: one of its own.
+        const std::string dir = m_runtime + "/shot-" + std::to_string(m_shots++);
+        mkdir(dir.c_str(), 0755);
+        Shot shot;
+        if (Run({"sh", "-c", "cd \"$1\" && exec weston-screenshooter", "sh", dir}, "screenshooter.log", 10s)) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+                if (entry.path().extension() == ".png")
+                    shot = ReadPng(entry.path().string());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        return shot;
+    }
     const std::string path = m_runtime + "/shot-" + std::to_string(m_shots++) + ".ppm";
     Shot shot;
     if (Run({"grim", "-t", "ppm", path}, "grim.log", 10s))

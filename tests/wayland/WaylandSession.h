@@ -20,8 +20,8 @@
 
 namespace e2e {
 
-// WestonHeadless: weston on its headless backend (pixman), for clients that need no input and no
-// screenshots (the benchmarks).
+// WestonHeadless: weston on its headless backend (pixman), for clients that need no input;
+// screenshots through weston-screenshooter.
 enum class Compositor { Weston, Sway, WestonHeadless };
 const char* CompositorName(Compositor c);
 // How GoogleTest names a compositor parameter.
@@ -37,6 +37,8 @@ public:
     // Empty when the compositor and its tools are installed; otherwise what is missing.
     static std::string Missing(Compositor c);
 
+    // The headless weston's output scale (before Start; 1 unless set).
+    void SetScale(int scale) { m_scale = scale; }
     // Starts the compositor with one output of this size and waits until a client can connect.
     // weston shows its panel along the top when `panel` is set. Logs go to `folder`.
     bool Start(Compositor c, int width, int height, const std::string& folder, bool panel = false);
@@ -92,6 +94,7 @@ private:
     std::string m_error;
     bool m_dropRoot = false;
     int m_shots = 0;
+    int m_scale = 1;
 };
 
 } // namespace e2e
