@@ -130,8 +130,8 @@ struct Presenter {
         Drain();
         pixels = backend->GetWindowPixels(window);
         if (pixels.pixels == nullptr || pixels.width < size.width || pixels.height < size.height) {
-            error = "the window has no " + std::to_string(size.width) + " x " +
-                std::to_string(size.height) + " pixels (is the display smaller?)";
+            error = "the window has no " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                " pixels (is the display smaller?)";
             return;
         }
         for (int y = 0; y < pixels.height; ++y) {

@@ -136,8 +136,8 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
         const char* why = SDL_GetError();
         const char* display = SDL_getenv("DISPLAY");
         const char* driver = SDL_GetCurrentVideoDriver();
-        std::fprintf(stderr, "kesta: cannot draw on display %s (%s, %dx%d window): %s\n", display ? display : "",
-                     driver ? driver : "no driver", width, height, why);
+        std::fprintf(stderr, "kesta: cannot draw on display %s (%s, %dx%d window): %s\n",
+                     display ? display : "", driver ? driver : "no driver", width, height, why);
         SDL_DestroyWindow(sdl);
         return 0;
     }

@@ -75,8 +75,8 @@ private:
         std::vector<std::uint32_t> shadow;
         BackendPixels pixels;
         bool direct = false;
-        bool valid = false;          // pixels match the window's current surface
-        int owner = 0; // the window this one is modal for (SetModalFor), or 0
+        bool valid = false; // pixels match the window's current surface
+        int owner = 0;      // the window this one is modal for (SetModalFor), or 0
     };
 
     Window* Find(int window);

@@ -113,7 +113,8 @@ void OutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
 {
 }
 
-void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t)
+void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
+                std::int32_t)
 {
     if (flags & WL_OUTPUT_MODE_CURRENT)
         static_cast<WaylandBackend*>(data)->OnOutputMode(width, height);
@@ -152,8 +153,8 @@ bool Clip(const BackendRect& r, int width, int height, BackendRect* out)
 void CopyRect(const std::vector<std::uint32_t>& from, int pitch, std::uint32_t* to, const BackendRect& r)
 {
     for (int y = r.y; y < r.y + r.height; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) +
-            static_cast<std::size_t>(r.x);
+        const std::size_t at =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) + static_cast<std::size_t>(r.x);
         std::memcpy(to + at, from.data() + at, static_cast<std::size_t>(r.width) * 4);
     }
 }
@@ -222,9 +223,9 @@ bool WaylandBackend::Start(bool* reached, std::string* error)
     }
     if (!m_compositor || !m_shm || !m_wmBase) {
         std::string missing;
-        for (const auto& [there, what] : {std::pair {m_compositor != nullptr, "wl_compositor"},
-                                          std::pair {m_shm != nullptr, "wl_shm"},
-                                          std::pair {m_wmBase != nullptr, "xdg_wm_base"}})
+        for (const auto& [there, what] :
+             {std::pair {m_compositor != nullptr, "wl_compositor"}, std::pair {m_shm != nullptr, "wl_shm"},
+              std::pair {m_wmBase != nullptr, "xdg_wm_base"}})
             if (!there)
                 missing += (missing.empty() ? "" : ", ") + std::string(what);
         *error = "the Wayland display " + m_name + " lacks what Kesta draws with: " + missing;
@@ -441,7 +442,8 @@ int WaylandBackend::CreateWindow(const BackendWindowSpec& spec)
     Window& w = m_windows[id];
     w.backend = this;
     w.id = id;
-    w.rect = BackendRect {spec.rect.x, spec.rect.y, std::max(1, spec.rect.width), std::max(1, spec.rect.height)};
+    w.rect =
+        BackendRect {spec.rect.x, spec.rect.y, std::max(1, spec.rect.width), std::max(1, spec.rect.height)};
     w.maximized = spec.maximized;
     w.surface = surface;
     w.xdg = xdg_wm_base_get_xdg_surface(m_wmBase, w.surface);
@@ -710,7 +712,8 @@ WaylandBackend::Buffer* WaylandBackend::FreeBuffer(Window& w)
     }
     void* data = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED) {
-        std::fprintf(stderr, "kesta: cannot map a %dx%d buffer: %s\n", b->width, b->height, std::strerror(errno));
+        std::fprintf(stderr, "kesta: cannot map a %dx%d buffer: %s\n", b->width, b->height,
+                     std::strerror(errno));
         close(fd);
         return nullptr;
     }
@@ -761,7 +764,8 @@ void WaylandBackend::Present(int window, const BackendRect* rects, int count)
     } else {
         // What it missed, but for the parts this present copies anyway.
         for (const BackendRect& r : b->missed)
-            if (std::none_of(clipped.begin(), clipped.end(), [&r](const BackendRect& c) { return Inside(r, c); }))
+            if (std::none_of(clipped.begin(), clipped.end(),
+                             [&r](const BackendRect& c) { return Inside(r, c); }))
                 CopyRect(w->pixels, w->rect.width, b->data, r);
         for (const BackendRect& r : clipped)
             CopyRect(w->pixels, w->rect.width, b->data, r);

@@ -115,9 +115,9 @@ public:
         std::size_t bytes = 0;
         int width = 0;
         int height = 0;
-        bool busy = false;     // attached and not yet released by the compositor
-        bool obsolete = false; // of a size the window no longer has: destroyed once released
-        bool whole = true;     // nothing of it is current
+        bool busy = false;               // attached and not yet released by the compositor
+        bool obsolete = false;           // of a size the window no longer has: destroyed once released
+        bool whole = true;               // nothing of it is current
         std::vector<BackendRect> missed; // presented since it was last brought up to date
     };
     struct Window {
@@ -162,7 +162,8 @@ public:
     void OnKeyboardEnter(wl_surface* surface, const std::vector<std::uint32_t>& keys);
     void OnKeyboardLeave();
     void OnKey(std::uint32_t key, bool pressed);
-    void OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
+    void OnModifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                     std::uint32_t group);
     void OnRepeatInfo(int rate, int delay);
 
     xdg_wm_base* WmBase() const { return m_wmBase; }
@@ -237,7 +238,7 @@ private:
     xkb_state* m_xkbState = nullptr;
     int m_keyboardWindow = 0;
     std::map<std::uint32_t, int> m_keysDown; // evdev code -> virtual key
-    int m_repeatRate = 25; // per second; 0: no repeat
+    int m_repeatRate = 25;                   // per second; 0: no repeat
     int m_repeatDelay = 600;
     std::uint32_t m_repeatKey = 0;
     bool m_repeating = false;

@@ -28,7 +28,8 @@ int Pixel(wl_fixed_t v) { return static_cast<int>(std::floor(wl_fixed_to_double(
 
 WaylandBackend* Of(void* data) { return static_cast<WaylandBackend*>(data); }
 
-void PointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
+void PointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                  wl_fixed_t y)
 {
     Of(data)->OnPointerEnter(serial, surface, Pixel(x), Pixel(y));
 }
@@ -86,13 +87,14 @@ void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface,
 
 void KeyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) { Of(data)->OnKeyboardLeave(); }
 
-void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state)
+void KeyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
+                 std::uint32_t state)
 {
     Of(data)->OnKey(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
 }
 
-void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
-                       std::uint32_t locked, std::uint32_t group)
+void KeyboardModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+                       std::uint32_t latched, std::uint32_t locked, std::uint32_t group)
 {
     Of(data)->OnModifiers(depressed, latched, locked, group);
 }
@@ -118,18 +120,41 @@ struct KeyPair {
 
 // Keys by the symbol the layout gives them without modifiers; letters and digits follow.
 constexpr KeyPair kFixedKeys[] = {
-    {XKB_KEY_BackSpace, VK_BACK},  {XKB_KEY_Tab, VK_TAB},         {XKB_KEY_ISO_Left_Tab, VK_TAB},
-    {XKB_KEY_Return, VK_RETURN},   {XKB_KEY_KP_Enter, VK_RETURN}, {XKB_KEY_Shift_L, VK_SHIFT},
-    {XKB_KEY_Shift_R, VK_SHIFT},   {XKB_KEY_Control_L, VK_CONTROL}, {XKB_KEY_Control_R, VK_CONTROL},
-    {XKB_KEY_Alt_L, VK_MENU},      {XKB_KEY_Alt_R, VK_MENU},      {XKB_KEY_Meta_L, VK_MENU},
-    {XKB_KEY_Meta_R, VK_MENU},     {XKB_KEY_Escape, VK_ESCAPE},   {XKB_KEY_space, VK_SPACE},
-    {XKB_KEY_End, VK_END},         {XKB_KEY_Home, VK_HOME},       {XKB_KEY_Left, VK_LEFT},
-    {XKB_KEY_Up, VK_UP},           {XKB_KEY_Right, VK_RIGHT},     {XKB_KEY_Down, VK_DOWN},
-    {XKB_KEY_Insert, VK_INSERT},   {XKB_KEY_Delete, VK_DELETE},   {XKB_KEY_F1, VK_F1},
-    {XKB_KEY_F2, VK_F2},           {XKB_KEY_F3, VK_F3},           {XKB_KEY_F4, VK_F4},
-    {XKB_KEY_F5, VK_F5},           {XKB_KEY_F6, VK_F6},           {XKB_KEY_F7, VK_F7},
-    {XKB_KEY_F8, VK_F8},           {XKB_KEY_F9, VK_F9},           {XKB_KEY_F10, VK_F10},
-    {XKB_KEY_F11, VK_F11},         {XKB_KEY_F12, VK_F12},
+    {XKB_KEY_BackSpace, VK_BACK},
+    {XKB_KEY_Tab, VK_TAB},
+    {XKB_KEY_ISO_Left_Tab, VK_TAB},
+    {XKB_KEY_Return, VK_RETURN},
+    {XKB_KEY_KP_Enter, VK_RETURN},
+    {XKB_KEY_Shift_L, VK_SHIFT},
+    {XKB_KEY_Shift_R, VK_SHIFT},
+    {XKB_KEY_Control_L, VK_CONTROL},
+    {XKB_KEY_Control_R, VK_CONTROL},
+    {XKB_KEY_Alt_L, VK_MENU},
+    {XKB_KEY_Alt_R, VK_MENU},
+    {XKB_KEY_Meta_L, VK_MENU},
+    {XKB_KEY_Meta_R, VK_MENU},
+    {XKB_KEY_Escape, VK_ESCAPE},
+    {XKB_KEY_space, VK_SPACE},
+    {XKB_KEY_End, VK_END},
+    {XKB_KEY_Home, VK_HOME},
+    {XKB_KEY_Left, VK_LEFT},
+    {XKB_KEY_Up, VK_UP},
+    {XKB_KEY_Right, VK_RIGHT},
+    {XKB_KEY_Down, VK_DOWN},
+    {XKB_KEY_Insert, VK_INSERT},
+    {XKB_KEY_Delete, VK_DELETE},
+    {XKB_KEY_F1, VK_F1},
+    {XKB_KEY_F2, VK_F2},
+    {XKB_KEY_F3, VK_F3},
+    {XKB_KEY_F4, VK_F4},
+    {XKB_KEY_F5, VK_F5},
+    {XKB_KEY_F6, VK_F6},
+    {XKB_KEY_F7, VK_F7},
+    {XKB_KEY_F8, VK_F8},
+    {XKB_KEY_F9, VK_F9},
+    {XKB_KEY_F10, VK_F10},
+    {XKB_KEY_F11, VK_F11},
+    {XKB_KEY_F12, VK_F12},
 };
 
 } // namespace
@@ -227,7 +252,8 @@ void WaylandBackend::OnPointerButton(std::uint32_t time, std::uint32_t button, b
     ev.mods = Mods();
     if (pressed) {
         const bool next = m_clicks > 0 && which == m_lastButton && time - m_lastPressTime <= kDoubleClickMs &&
-            std::abs(ev.x - m_clickX) <= kDoubleClickRadius && std::abs(ev.y - m_clickY) <= kDoubleClickRadius;
+            std::abs(ev.x - m_clickX) <= kDoubleClickRadius &&
+            std::abs(ev.y - m_clickY) <= kDoubleClickRadius;
         if (next) {
             ++m_clicks;
         } else {
@@ -274,8 +300,8 @@ int WaylandBackend::VirtualKey(std::uint32_t key) const
     const xkb_keycode_t code = key + 8;
     const xkb_keysym_t* syms = nullptr;
     const xkb_layout_index_t layout = m_xkbState ? xkb_state_key_get_layout(m_xkbState, code) : 0;
-    const int n = xkb_keymap_key_get_syms_by_level(m_keymap, code, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0,
-                                                   &syms);
+    const int n =
+        xkb_keymap_key_get_syms_by_level(m_keymap, code, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &syms);
     if (n <= 0)
         return 0;
     const xkb_keysym_t sym = xkb_keysym_to_upper(syms[0]);

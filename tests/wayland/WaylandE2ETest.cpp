@@ -571,7 +571,8 @@ TEST_P(HeadlessE2E, AnOutputOfScaleTwoTakesTheLogicalSize)
     EndBySigterm();
 }
 
-INSTANTIATE_TEST_SUITE_P(WestonHeadless, HeadlessE2E, ::testing::Values(Compositor::WestonHeadless), ParamName);
+INSTANTIATE_TEST_SUITE_P(WestonHeadless, HeadlessE2E, ::testing::Values(Compositor::WestonHeadless),
+                         ParamName);
 
 } // namespace
 } // namespace e2e

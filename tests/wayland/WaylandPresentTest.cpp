@@ -54,7 +54,10 @@ public:
     BackendRect GetWindowRect(int window) override { return m_inner->GetWindowRect(window); }
     void MoveWindow(int window, int x, int y) override { m_inner->MoveWindow(window, x, y); }
     kesta::BackendPixels GetWindowPixels(int window) override { return m_inner->GetWindowPixels(window); }
-    void Present(int window, const BackendRect* rects, int count) override { m_inner->Present(window, rects, count); }
+    void Present(int window, const BackendRect* rects, int count) override
+    {
+        m_inner->Present(window, rects, count);
+    }
     void FocusWindow(int window) override { m_inner->FocusWindow(window); }
     void SetModalFor(int window, int owner) override { m_inner->SetModalFor(window, owner); }
     bool PollEvent(BackendEvent* event) override { return m_inner->PollEvent(event); }
@@ -137,7 +140,6 @@ protected:
         const CEmulatedWindow* top = Top();
         return top != nullptr ? top->m_state : -1;
     }
-
 
     // Moves weston's pointer, which it draws into its output, and remembers where.
     bool MoveTo(int x, int y)
@@ -234,9 +236,8 @@ TEST_F(WaylandPresentTest, ADragStepDamagesWhatChangedAndTheScreenShowsTheFrame)
     // blocks of the window's size, far less than the frame.
     EXPECT_LE(area, 3LL * (width + dx + 15) * (height + dy + 15));
     EXPECT_LT(area, static_cast<long long>(kWidth) * kHeight / 8);
-    for (const auto& [x, y] : std::vector<std::pair<int, int>> {{x0 - 2, y0 - 2},
-                                                                {x0 + dx, y0 + dy},
-                                                                {x0 + dx + width, y0 + dy + height}})
+    for (const auto& [x, y] : std::vector<std::pair<int, int>> {
+             {x0 - 2, y0 - 2}, {x0 + dx, y0 + dy}, {x0 + dx + width, y0 + dy + height}})
         EXPECT_TRUE(Covers(all, x, y + kMenuBar)) << "the damage misses desktop point " << x << ", " << y;
     EXPECT_FALSE(Covers(all, kWidth - 1, kHeight - 1)) << "far from the drag";
     // Two buffers serve while the compositor keeps up; never more than three.

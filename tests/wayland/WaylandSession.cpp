@@ -117,7 +117,8 @@ std::vector<std::string> WtypeArgs(const std::string& keys)
 
 std::string WaylandSession::Missing(Compositor c)
 {
-    std::vector<std::string> tools = c == Compositor::Weston ? std::vector<std::string> {"Xvfb", "weston", "xdotool"}
+    std::vector<std::string> tools = c == Compositor::Weston
+        ? std::vector<std::string> {"Xvfb", "weston", "xdotool"}
         : c == Compositor::Sway ? std::vector<std::string> {"sway", "grim", "wtype", "swaymsg", "setpriv"}
                                 : std::vector<std::string> {"weston", "weston-screenshooter", "sh"};
     std::string missing;
@@ -167,13 +168,15 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
     m_runtime = runtime;
     if (c == Compositor::WestonHeadless) {
         const std::string ini = folder + "/weston.ini";
-        std::ofstream(ini) << "[core]\nidle-time=0\n[shell]\nlocking=false\npanel-position=none\n"
-                              "animation=none\nstartup-animation=none\nclose-animation=none\nfocus-animation=none\n";
+        std::ofstream(ini)
+            << "[core]\nidle-time=0\n[shell]\nlocking=false\npanel-position=none\n"
+               "animation=none\nstartup-animation=none\nclose-animation=none\nfocus-animation=none\n";
         m_socket = "kesta-weston";
         // --debug lets weston-screenshooter take pictures.
         if (!m_compositor.Start({"weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
-                                 "--socket=" + m_socket, "--config=" + ini, "--width=" + std::to_string(width),
-                                 "--height=" + std::to_string(height), "--scale=" + std::to_string(m_scale)},
+                                 "--socket=" + m_socket, "--config=" + ini,
+                                 "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+                                 "--scale=" + std::to_string(m_scale)},
                                 {"XDG_RUNTIME_DIR=" + m_runtime}, folder + "/weston.log")) {
             m_error = "cannot fork weston";
             return false;
@@ -218,15 +221,16 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
         // weston tells a maximized window the work area as it is when the window maps, and does
         // not tell it again when the panel comes: a client may start only once the panel is up,
         // which its clock's light text along the top shows.
-        if (panel && !WaitFor(
-                         [](const Shot& s) {
-                             for (int y = 0; y < 32 && y < s.height; ++y)
-                                 for (int x = std::max(0, s.width - 200); x < s.width; ++x)
-                                     if (Light(s.At(x, y)))
-                                         return true;
-                             return false;
-                         },
-                         20s)) {
+        if (panel &&
+            !WaitFor(
+                [](const Shot& s) {
+                    for (int y = 0; y < 32 && y < s.height; ++y)
+                        for (int x = std::max(0, s.width - 200); x < s.width; ++x)
+                            if (Light(s.At(x, y)))
+                                return true;
+                    return false;
+                },
+                20s)) {
             m_error = "weston's panel did not show; see " + folder + "/weston.log";
             return false;
         }
@@ -319,7 +323,8 @@ Shot WaylandSession::Grab()
         const std::string dir = m_runtime + "/shot-" + std::to_string(m_shots++);
         mkdir(dir.c_str(), 0755);
         Shot shot;
-        if (Run({"sh", "-c", "cd \"$1\" && exec weston-screenshooter", "sh", dir}, "screenshooter.log", 10s)) {
+        if (Run({"sh", "-c", "cd \"$1\" && exec weston-screenshooter", "sh", dir}, "screenshooter.log",
+                10s)) {
             std::error_code ec;
             for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
                 if (entry.path().extension() == ".png")
