@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -476,6 +477,30 @@ TEST_P(WestonE2E, ADragReleasedOutsideTheFrameStaysADragUntilTheNextClick)
     ExitByAltX();
 }
 
+// Click counting as on X11: the second press of a double click on the collapse button is lost
+// (the box toggles once), and a third press counts again (twice).
+TEST_P(WestonE2E, TheSecondPressOfADoubleClickIsLostAndAThirdPressCountsAgain)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window-1"));
+    // Below window 1's title bar: its client colour while expanded, the desktop once collapsed.
+    const Probe collapsed {kPlace1 + 40, kPlace1 + 90, kViewBackground};
+    ASSERT_TRUE(m_session.MoveTo(kPlace1 + 168 + kEdge, ScreenY(kPlace1 + 10 + kEdge)));
+    ASSERT_TRUE(m_session.Clicks(2));
+    // Events are handled in order: once window 2 shows, the double click is done with.
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace2, kPlace2, kActiveTitle, kClient2), "window-2"));
+    ASSERT_TRUE(WaitProbes({collapsed, {kPlace1 + 2, kPlace1 + 2, kInactiveTitle}}, "double-click"));
+    // A triple click, far enough from the last one to start afresh, toggles twice.
+    ASSERT_TRUE(m_session.MoveTo(kPlace1 + 180 - kEdge, ScreenY(kPlace1 + 10 + kEdge)));
+    ASSERT_TRUE(m_session.Clicks(3));
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace3, kPlace3, kActiveTitle, kClient3), "window-3"));
+    ASSERT_TRUE(WaitProbes({collapsed}, "triple-click"));
+    ExitByAltX();
+}
+
 TEST_P(WestonE2E, TheCompositorKilledMidDragEndsWithStatusOne)
 {
     StartKesta();
@@ -500,6 +525,42 @@ TEST_P(WestonE2E, TheCompositorKilledMidDragEndsWithStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(WestonOnly, WestonE2E, ::testing::Values(Compositor::Weston), ParamName);
+
+// The backend chosen at start: KESTA_BACKEND=wayland with no Wayland display to reach, and a
+// value that names no backend, each say so and end with status 1 without a window.
+TEST(WaylandStart, AnUnreachableOrUnknownBackendSaysSoAndEndsWithStatusOne)
+{
+    char dir[] = "/tmp/kesta-wayland-start-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string runtime = dir;
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+        std::string message;
+    } cases[] = {
+        {"no-socket",
+         {"XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=nothing-here", "KESTA_BACKEND=wayland"},
+         "kesta: cannot connect to the Wayland display nothing-here\n"},
+        {"unknown",
+         {"XDG_RUNTIME_DIR=" + runtime, "KESTA_BACKEND=gdi"},
+         "kesta: KESTA_BACKEND is 'gdi'; it may be wayland or x11 (or unset: either)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = runtime + "/" + c.name + ".log";
+        Child kesta;
+        ASSERT_TRUE(kesta.Start({KESTA_EXE}, c.env, log));
+        std::optional<int> status = kesta.Wait(10s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 1);
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str().rfind(c.message, 0), 0u) << text.str();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
+}
 
 // On weston's headless backend, where there is no input: the frame covers the whole output,
 // maps no OpenGL library, and ends on SIGTERM or when weston goes. weston-screenshooter's

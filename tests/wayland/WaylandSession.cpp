@@ -445,6 +445,12 @@ bool WaylandSession::MoveTo(int x, int y)
 
 bool WaylandSession::Press() { return m_kind == Compositor::Weston && m_x.Xdotool({"mousedown", "1"}); }
 
+bool WaylandSession::Clicks(int count)
+{
+    return m_kind == Compositor::Weston &&
+        m_x.Xdotool({"click", "--repeat", std::to_string(count), "--delay", "80", "1"});
+}
+
 bool WaylandSession::Release() { return m_kind == Compositor::Weston && m_x.Xdotool({"mouseup", "1"}); }
 
 } // namespace e2e

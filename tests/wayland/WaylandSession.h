@@ -78,6 +78,8 @@ public:
     bool MoveTo(int x, int y);
     bool Press();
     bool Release();
+    // `count` clicks of the left button 80 ms apart, where the pointer is (weston only).
+    bool Clicks(int count);
 
 private:
     bool Run(const std::vector<std::string>& argv, const std::string& log, std::chrono::milliseconds timeout);
