@@ -524,6 +524,22 @@ TEST_P(WestonE2E, TheCompositorKilledMidDragEndsWithStatusOne)
     KillCompositorAndExpectTheLoss();
 }
 
+// sway's close for the frame (its `kill` command, xdg_toplevel's close) is an Exit: status 0.
+class SwayE2E : public WaylandE2E {};
+
+TEST_P(SwayE2E, TheCompositorsCloseForTheFrameEndsWithStatusZero)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    ASSERT_TRUE(m_session.Swaymsg({"[title=\"^Kesta$\"]", "kill"}));
+    std::optional<int> status = m_kesta.Wait(10s);
+    ASSERT_TRUE(status.has_value()) << "kesta runs on after sway closed its frame; see " << m_log;
+    EXPECT_EQ(*status, 0) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(SwayOnly, SwayE2E, ::testing::Values(Compositor::Sway), ParamName);
+
 INSTANTIATE_TEST_SUITE_P(WestonOnly, WestonE2E, ::testing::Values(Compositor::Weston), ParamName);
 
 // The backend chosen at start: KESTA_BACKEND=wayland with no Wayland display to reach, and a

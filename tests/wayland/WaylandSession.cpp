@@ -403,10 +403,10 @@ bool WaylandSession::KeysThenStay(Child& tool, const std::string& keys, std::chr
     return tool.Start(AsUser(args), ClientEnv(), m_folder + "/wtype.log");
 }
 
-std::string WaylandSession::SwayTree()
+bool WaylandSession::Swaymsg(const std::vector<std::string>& args, std::string* out)
 {
     if (m_kind != Compositor::Sway)
-        return {};
+        return false;
     // sway's IPC socket lies in the runtime folder, named after its user and process.
     std::string ipc;
     std::error_code ec;
@@ -414,20 +414,31 @@ std::string WaylandSession::SwayTree()
         if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
             ipc = entry.path().string();
     if (ipc.empty())
-        return {};
-    const std::string out = m_folder + "/swaymsg.json";
+        return false;
+    const std::string log = m_folder + "/swaymsg.log";
     Child tool;
     std::vector<std::string> env = ClientEnv();
     env.push_back("SWAYSOCK=" + ipc);
-    if (!tool.Start(AsUser({"swaymsg", "-r", "-t", "get_tree"}), env, out))
-        return {};
+    std::vector<std::string> argv {"swaymsg"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (!tool.Start(AsUser(argv), env, log))
+        return false;
     std::optional<int> status = tool.Wait(10s);
     if (!status || *status != 0)
-        return {};
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+        return false;
+    if (out) {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        *out = text.str();
+    }
+    return true;
+}
+
+std::string WaylandSession::SwayTree()
+{
+    std::string tree;
+    return Swaymsg({"-r", "-t", "get_tree"}, &tree) ? tree : std::string();
 }
 
 void WaylandSession::KillCompositor()

@@ -70,6 +70,8 @@ public:
     bool KeysThenStay(Child& tool, const std::string& keys, std::chrono::milliseconds stay);
     // sway's tree of windows as swaymsg prints it (JSON); empty on weston or on failure.
     std::string SwayTree();
+    // Runs swaymsg with these arguments (sway only); its output in *out when given.
+    bool Swaymsg(const std::vector<std::string>& args, std::string* out = nullptr);
     // Kills the compositor (SIGKILL), as a crash would end it, and waits for its end.
     void KillCompositor();
     // The Wayland display's name, as a client sees it (WAYLAND_DISPLAY).
