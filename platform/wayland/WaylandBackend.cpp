@@ -337,7 +337,6 @@ void WaylandBackend::OnGlobal(wl_registry* registry, std::uint32_t name, const c
             wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
     } else if (what == wl_seat_interface.name && !m_seat) {
         m_seatVersion = std::min<std::uint32_t>(version, 5);
-        m_seatName = name;
         m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, m_seatVersion));
         wl_seat_add_listener(m_seat, &kSeatListener, this);
     } else if (what == wl_output_interface.name && !m_output) {

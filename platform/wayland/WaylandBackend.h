@@ -166,8 +166,6 @@ public:
                      std::uint32_t group);
     void OnRepeatInfo(int rate, int delay);
 
-    xdg_wm_base* WmBase() const { return m_wmBase; }
-
 private:
     Window* Find(int window);
     int IdOf(wl_surface* surface) const;
@@ -201,7 +199,6 @@ private:
     xdg_wm_base* m_wmBase = nullptr;
     zxdg_decoration_manager_v1* m_decorations = nullptr;
     wl_seat* m_seat = nullptr;
-    std::uint32_t m_seatName = 0;
     std::uint32_t m_seatVersion = 0;
     wl_output* m_output = nullptr;
     std::uint32_t m_outputName = 0;
