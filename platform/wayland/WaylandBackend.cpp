@@ -661,9 +661,26 @@ BackendRect WaylandBackend::GetWindowRect(int window)
     return w ? w->rect : BackendRect {};
 }
 
-void WaylandBackend::MoveWindow(int, int, int)
+void WaylandBackend::MoveWindow(int window, int, int)
 {
-    // The compositor places windows; a client cannot. The window stays where it is shown.
+    // The compositor places windows; a client can only ask it to move one with the pointer, while
+    // a button is held on it.
+    Window* w = Find(window);
+    if (!w || !w->mapped || w->maximized || m_buttonsHeld == 0 || m_pointerWindow != window || !m_seat)
+        return;
+    xdg_toplevel_move(w->toplevel, m_seat, m_pressSerial);
+    Flush();
+    // The compositor keeps the pointer till the release, which it does not send: the framework's
+    // drag ends here, with the button let go where the pointer was.
+    m_buttonsHeld = 0;
+    BackendEvent ev;
+    ev.type = BackendEventType::MouseUp;
+    ev.window = window;
+    ev.button = m_lastButton;
+    ev.x = m_lastMotionX;
+    ev.y = m_lastMotionY;
+    ev.mods = Mods();
+    Push(ev);
 }
 
 BackendPixels WaylandBackend::GetWindowPixels(int window)

@@ -17,11 +17,13 @@
 //   area (weston keeps its panel free, sway gives its tile). The configure is acknowledged with
 //   the first commit of a buffer of that size, never before, since a compositor may check a
 //   maximized window's buffer against it.
-// - Wayland does not tell a client where its windows are, nor lets it move them or take the
-//   focus: positions are the framework's own (MoveWindow keeps the window where the compositor
-//   has it), the pointer's screen position is the window's position plus the pointer's place in
-//   it, and FocusWindow is a no-op. A dialog has its owner as parent, so compositors keep it
-//   above (sway floats it).
+// - Wayland does not tell a client where its windows are, nor lets it place them or take the
+//   focus: positions are the framework's own, the pointer's screen position is the window's
+//   position plus the pointer's place in it, and FocusWindow is a no-op. A MoveWindow while a
+//   button is held on the window (the framework's caption drag) hands the drag to the compositor
+//   (an interactive move), which keeps the pointer till the release: the framework gets that
+//   release at once, and the window keeps its position for the framework. A dialog has its owner
+//   as parent, so compositors keep it above (sway floats it).
 // - While a button is held the compositor sends the pointer's moves and the release to the
 //   window it was pressed in, also beyond its edges: the capture a drag needs.
 // - Key repeat is the client's: a timer at the compositor's rate and delay.
@@ -157,7 +159,7 @@ public:
     void OnPointerEnter(std::uint32_t serial, wl_surface* surface, double x, double y);
     void OnPointerLeave(wl_surface* surface);
     void OnPointerMotion(double x, double y);
-    void OnPointerButton(std::uint32_t time, std::uint32_t button, bool pressed);
+    void OnPointerButton(std::uint32_t serial, std::uint32_t time, std::uint32_t button, bool pressed);
     void OnKeymap(int fd, std::uint32_t size);
     void OnKeyboardEnter(wl_surface* surface, const std::vector<std::uint32_t>& keys);
     void OnKeyboardLeave();
@@ -223,6 +225,7 @@ private:
     int m_lastMotionX = 0; // surface coordinates of the last motion
     int m_lastMotionY = 0;
     int m_buttonsHeld = 0;
+    std::uint32_t m_pressSerial = 0; // of the last press, for an interactive move
     int m_lastButton = 0;
     std::uint32_t m_lastPressTime = 0;
     int m_clickX = 0;

@@ -44,10 +44,10 @@ void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixe
     Of(data)->OnPointerMotion(Pixel(x), Pixel(y));
 }
 
-void PointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t time, std::uint32_t button,
+void PointerButton(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time, std::uint32_t button,
                    std::uint32_t state)
 {
-    Of(data)->OnPointerButton(time, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+    Of(data)->OnPointerButton(serial, time, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 
 void PointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
@@ -231,7 +231,8 @@ void WaylandBackend::OnPointerMotion(double x, double y)
     Push(ev);
 }
 
-void WaylandBackend::OnPointerButton(std::uint32_t time, std::uint32_t button, bool pressed)
+void WaylandBackend::OnPointerButton(std::uint32_t serial, std::uint32_t time, std::uint32_t button,
+                                     bool pressed)
 {
     int which = 0;
     switch (button) {
@@ -241,6 +242,8 @@ void WaylandBackend::OnPointerButton(std::uint32_t time, std::uint32_t button, b
     default: return;
     }
     m_buttonsHeld = std::max(0, m_buttonsHeld + (pressed ? 1 : -1));
+    if (pressed)
+        m_pressSerial = serial;
     if (!m_pointerWindow)
         return;
     BackendEvent ev;

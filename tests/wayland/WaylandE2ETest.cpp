@@ -477,6 +477,32 @@ TEST_P(WestonE2E, ADragReleasedOutsideTheFrameStaysADragUntilTheNextClick)
     ExitByAltX();
 }
 
+// The About box's caption dragged: the compositor moves the box (an interactive move), and the
+// box still takes its keys afterwards.
+TEST_P(WestonE2E, TheAboutBoxMovesByItsCaption)
+{
+    StartKesta();
+    Shot before;
+    Area caption;
+    ASSERT_NO_FATAL_FAILURE(OpenAbout(&before, &caption));
+    const int x = caption.left + 30, y = caption.top + 4;
+    ASSERT_TRUE(m_session.MoveTo(x, y));
+    ASSERT_TRUE(m_session.Press());
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(m_session.MoveTo(x - 20 * step, y + 15 * step));
+    ASSERT_TRUE(m_session.Release());
+    Shot moved;
+    ASSERT_TRUE(WaitScreen(
+        [&](const Shot& s) {
+            const Area now = CaptionArea(s);
+            return !now.Empty() && now.left == caption.left - 80 && now.top == caption.top + 60;
+        },
+        "about-moved", &moved));
+    ASSERT_TRUE(m_session.Key("Escape"));
+    ASSERT_TRUE(WaitScreen([](const Shot& s) { return CaptionArea(s).Empty(); }, "about-closed"));
+    ExitByAltX();
+}
+
 // Click counting as on X11: the second press of a double click on the collapse button is lost
 // (the box toggles once), and a third press counts again (twice).
 TEST_P(WestonE2E, TheSecondPressOfADoubleClickIsLostAndAThirdPressCountsAgain)
