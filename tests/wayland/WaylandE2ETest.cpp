@@ -77,6 +77,10 @@ protected:
         // The test of an output of scale 2 has one.
         if (name.rfind("AnOutputOfScaleTwo", 0) == 0)
             m_session.SetScale(2);
+        // And the test of a compositor without xdg-shell has weston's fullscreen shell, which
+        // offers none.
+        if (name.rfind("ACompositorWithoutXdgShell", 0) == 0)
+            m_session.SetShell("fullscreen-shell.so");
         ASSERT_TRUE(m_session.Start(GetParam(), kWidth, kHeight, m_folder, Weston())) << m_session.Error();
     }
 
@@ -672,6 +676,21 @@ TEST_P(HeadlessE2E, AnOutputOfScaleTwoTakesTheLogicalSize)
     EXPECT_NE(Log().find("wl_output@"), std::string::npos);
     EXPECT_NE(Log().find(".scale(2)"), std::string::npos) << "the output is not of scale 2";
     EndBySigterm();
+}
+
+TEST_P(HeadlessE2E, ACompositorWithoutXdgShellIsNamedAndEndsWithStatusOne)
+{
+    m_log = m_folder + "/kesta-0.log";
+    unlink(m_log.c_str());
+    ASSERT_TRUE(m_session.Launch(m_kesta, {KESTA_EXE}, m_log));
+    std::optional<int> status = m_kesta.Wait(10s);
+    ASSERT_TRUE(status.has_value()) << "kesta runs on a compositor it cannot draw on; see " << m_log;
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(Log().rfind("kesta: the Wayland display " + m_session.Socket() +
+                              " lacks what Kesta draws with: xdg_wm_base\n",
+                          0),
+              0u)
+        << Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(WestonHeadless, HeadlessE2E, ::testing::Values(Compositor::WestonHeadless),

@@ -173,11 +173,18 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
                "animation=none\nstartup-animation=none\nclose-animation=none\nfocus-animation=none\n";
         m_socket = "kesta-weston";
         // --debug lets weston-screenshooter take pictures.
-        if (!m_compositor.Start({"weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
-                                 "--socket=" + m_socket, "--config=" + ini,
-                                 "--width=" + std::to_string(width), "--height=" + std::to_string(height),
-                                 "--scale=" + std::to_string(m_scale)},
-                                {"XDG_RUNTIME_DIR=" + m_runtime}, folder + "/weston.log")) {
+        std::vector<std::string> argv {"weston",
+                                       "--backend=headless-backend.so",
+                                       "--use-pixman",
+                                       "--debug",
+                                       "--socket=" + m_socket,
+                                       "--config=" + ini,
+                                       "--width=" + std::to_string(width),
+                                       "--height=" + std::to_string(height),
+                                       "--scale=" + std::to_string(m_scale)};
+        if (!m_shell.empty())
+            argv.push_back("--shell=" + m_shell);
+        if (!m_compositor.Start(argv, {"XDG_RUNTIME_DIR=" + m_runtime}, folder + "/weston.log")) {
             m_error = "cannot fork weston";
             return false;
         }

@@ -39,6 +39,8 @@ public:
 
     // The headless weston's output scale (before Start; 1 unless set).
     void SetScale(int scale) { m_scale = scale; }
+    // The headless weston's shell plugin (before Start; weston's desktop shell unless set).
+    void SetShell(const std::string& shell) { m_shell = shell; }
     // Starts the compositor with one output of this size and waits until a client can connect.
     // weston shows its panel along the top when `panel` is set. Logs go to `folder`.
     bool Start(Compositor c, int width, int height, const std::string& folder, bool panel = false);
@@ -99,6 +101,7 @@ private:
     bool m_dropRoot = false;
     int m_shots = 0;
     int m_scale = 1;
+    std::string m_shell;
 };
 
 } // namespace e2e
