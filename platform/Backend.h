@@ -11,7 +11,7 @@
 //
 // Conventions for every operation:
 // - One thread: the framework calls everything from its message loop; nothing is re-entered.
-//   The one exception is PostQuit, which any thread may call.
+//   PostQuit alone may be called from any thread, at any time.
 // - Coordinates are integer pixels. Screen coordinates have their origin at the top-left corner
 //   of the display; window coordinates at the top-left pixel of the window's own pixel buffer
 //   (there is no decoration of the backend's: what the framework draws is the whole window).

@@ -164,7 +164,7 @@ bool HeadlessBackend::PollEvent(BackendEvent* event)
 
 bool HeadlessBackend::WaitEvent(BackendEvent* event)
 {
-    while (m_events.empty() && !m_steps.empty() && !m_quitPosted.load()) {
+    while (m_events.empty() && !m_quitPosted.load() && !m_steps.empty()) {
         const std::function<void()> step = std::move(m_steps.front());
         m_steps.pop_front();
         step();

@@ -40,6 +40,7 @@ public:
     void SetModalFor(int window, int owner) override;
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
+    // From any thread: the next PollEvent or WaitEvent returns Quit, ahead of the queue.
     void PostQuit() override;
     bool IsKeyDown(int key) override;
     // The screen position of the last pointer event taken from the queue, from the position its
@@ -129,13 +130,13 @@ private:
     int m_nextId = 1;
     int m_focused = 0;
     std::deque<BackendEvent> m_events;
+    std::atomic<bool> m_quitPosted {false};
     std::deque<std::function<void()>> m_steps;
     std::set<int> m_keysDown;
     std::vector<Font> m_fonts;
     bool m_failNextCreate = false;
     int m_pointerX = 0;
     int m_pointerY = 0;
-    std::atomic<bool> m_quitPosted {false}; // PostQuit, from any thread
 };
 
 } // namespace kesta

@@ -334,9 +334,9 @@ bool SdlBackend::WaitEvent(BackendEvent* event)
     }
 }
 
+// SDL's queue takes events from any thread, and pushing one wakes an SDL_WaitEvent.
 void SdlBackend::PostQuit()
 {
-    // SDL's queue takes events from any thread, and a push wakes SDL_WaitEvent.
     SDL_Event quit {};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

@@ -369,22 +369,18 @@ bool WebBackend::Take(BackendEvent* event)
     return false;
 }
 
-void WebBackend::PostQuit() { m_quitPosted = true; }
+bool WebBackend::PollEvent(BackendEvent* event) { return Take(event); }
 
-bool WebBackend::PollEvent(BackendEvent* event)
+void WebBackend::PostQuit()
 {
-    if (m_quitPosted) {
-        m_quitPosted = false;
-        *event = BackendEvent {};
-        event->type = BackendEventType::Quit;
-        return true;
-    }
-    return Take(event);
+    BackendEvent quit;
+    quit.type = BackendEventType::Quit;
+    Push(quit);
 }
 
 bool WebBackend::WaitEvent(BackendEvent* event)
 {
-    while (!PollEvent(event))
+    while (!Take(event))
         kesta_js_wait();
     return true;
 }

@@ -58,6 +58,7 @@ public:
 
     bool PollEvent(BackendEvent* event) override;
     bool WaitEvent(BackendEvent* event) override;
+    // The page runs one thread: the quit joins the queue and wakes a waiting loop.
     void PostQuit() override;
     bool IsKeyDown(int key) override;
     void GetPointerPosition(int* x, int* y) override;
@@ -107,7 +108,6 @@ private:
     std::vector<int> m_stack; // window ids, bottom first
     int m_nextWindow = 1;
     std::deque<BackendEvent> m_queue;
-    bool m_quitPosted = false; // PostQuit; the page has one thread
     std::vector<Font> m_fonts; // font id = index + 1
     int m_displayWidth = 0;    // the screen's size, fixed at start
     int m_displayHeight = 0;
