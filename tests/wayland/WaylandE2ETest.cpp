@@ -179,9 +179,23 @@ protected:
     void OpenAbout(Shot* before, Area* caption)
     {
         *before = m_session.Grab();
-        ASSERT_TRUE(m_session.Key("alt+a"));
+        if (Weston()) {
+            ASSERT_TRUE(m_session.Key("alt+a"));
+        } else {
+            // sway takes the keyboard focus away with a virtual keyboard when it goes, and the
+            // box would then show inactive; this one stays while the box is open.
+            m_typing.Kill();
+            ASSERT_TRUE(m_session.KeysThenStay(m_typing, "alt+a", 60s));
+        }
         Shot open;
-        ASSERT_TRUE(WaitScreen([](const Shot& s) { return !CaptionArea(s).Empty(); }, "about-open", &open));
+        // The whole caption: the box paints in more than one present, and a picture may come
+        // between them.
+        ASSERT_TRUE(WaitScreen(
+            [](const Shot& s) {
+                const Area a = CaptionArea(s);
+                return !a.Empty() && a.right - a.left > 200;
+            },
+            "about-open", &open));
         *caption = CaptionArea(open);
     }
 
@@ -236,6 +250,7 @@ protected:
     std::string m_log;
     WaylandSession m_session;
     Child m_kesta;
+    Child m_typing; // sway: the virtual keyboard that opened the About box
 };
 
 constexpr int kPlace3 = 210;
