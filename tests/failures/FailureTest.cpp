@@ -1203,7 +1203,7 @@ void FollowsTheScreen(const std::string& name, const std::string& screen, bool p
     }
     Process kesta;
     std::vector<std::string> kestaEnv = env;
-    kestaEnv.push_back("SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11");
+    kestaEnv.insert(kestaEnv.end(), {"SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11"});
     ASSERT_TRUE(kesta.Start({{KESTA_EXE}, kestaEnv, {"WAYLAND_DISPLAY"}, "", dir + "/kesta.log"}));
     std::string missing;
     ASSERT_TRUE(WaitSpots(
