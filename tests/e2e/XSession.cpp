@@ -280,8 +280,9 @@ bool XSession::Launch(Child& child, const std::vector<std::string>& argv, const 
                       const std::vector<std::string>& env)
 {
     // Without a session bus SDL's start leaks inside libdbus, which the sanitizer build reports.
-    std::vector<std::string> all = {"DISPLAY=" + m_displayName,
-                                    "DBUS_SESSION_BUS_ADDRESS=disabled:", "SDL_VIDEODRIVER=x11"};
+    // X11 even where the tests run inside a Wayland session.
+    std::vector<std::string> all = {"DISPLAY=" + m_displayName, "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                    "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11"};
     all.insert(all.end(), env.begin(), env.end());
     return child.Start(argv, all, logPath);
 }
