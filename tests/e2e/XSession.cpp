@@ -281,8 +281,9 @@ bool XSession::Launch(Child& child, const std::vector<std::string>& argv, const 
 {
     // Without a session bus SDL's start leaks inside libdbus, which the sanitizer build reports.
     // X11 even where the tests run inside a Wayland session.
-    std::vector<std::string> all = {"DISPLAY=" + m_displayName, "DBUS_SESSION_BUS_ADDRESS=disabled:",
-                                    "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11"};
+    std::vector<std::string> all = {"DISPLAY=" + m_displayName,
+                                    "DBUS_SESSION_BUS_ADDRESS=disabled:", "SDL_VIDEODRIVER=x11",
+                                    "KESTA_BACKEND=x11"};
     all.insert(all.end(), env.begin(), env.end());
     return child.Start(argv, all, logPath);
 }
