@@ -683,13 +683,15 @@ TEST_P(HeadlessE2E, TheCompositorKilledEndsWithStatusOne)
     KillCompositorAndExpectTheLoss();
 }
 
-// Buffer scale 1 on an output of scale 2 (a 2048x1536 mode, 1024x768 logical): the frame's
-// buffers have the logical size, which the compositor doubles.
-TEST_P(HeadlessE2E, AnOutputOfScaleTwoTakesTheLogicalSize)
+// An output of scale 2 (a 2048x1536 mode, 1024x768 logical): the frame's buffers have the
+// output's scale and pixels, 2048x1536 at buffer scale 2, and kesta takes the output's scale
+// for its own, so that its desktop has the output's 1024x768 logical pixels.
+TEST_P(HeadlessE2E, AnOutputOfScaleTwoGetsTheFrameAtBufferScaleTwo)
 {
-    StartAndWaitForTheFrame(kWidth, kHeight);
+    StartAndWaitForTheFrame(2 * kWidth, 2 * kHeight);
     EXPECT_NE(Log().find("wl_output@"), std::string::npos);
     EXPECT_NE(Log().find(".scale(2)"), std::string::npos) << "the output is not of scale 2";
+    EXPECT_NE(Log().find(".set_buffer_scale(2)"), std::string::npos) << "no buffer scale 2; see " << m_log;
     EndBySigterm();
 }
 
