@@ -32,7 +32,9 @@ TEST_F(WindowIconTest, FrameCarriesTheProgramIcon)
             resource = &candidate;
     for (int size : {64, 128}) {
         EXPECT_EQ(m_backend.Icon(m_frame, size), IconPixelsAtSize(resource, size)) << size;
-        EXPECT_EQ(m_backend.Icon(m_frame, size).size(), static_cast<std::size_t>(size * size)) << size;
+        EXPECT_EQ(m_backend.Icon(m_frame, size).size(),
+                  static_cast<std::size_t>(size) * static_cast<std::size_t>(size))
+            << size;
     }
     EXPECT_TRUE(m_backend.Icon(m_frame, 48).empty());
 }
@@ -82,13 +84,15 @@ TEST(IconAtSize, MadeFromTheResourcesImages)
     for (const Case c : {Case {16, &i16, 16}, Case {24, &i32, 32}, Case {32, &i32, 32}, Case {48, &i16, 16},
                          Case {64, &i32, 32}, Case {128, &i32, 32}, Case {256, &i32, 32}}) {
         const std::vector<std::uint32_t> got = IconPixelsAtSize(icon, c.size);
-        ASSERT_EQ(got.size(), static_cast<std::size_t>(c.size * c.size)) << c.size;
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(c.size) * static_cast<std::size_t>(c.size)) << c.size;
         int wrong = 0;
         for (int y = 0; y < c.size; ++y)
             for (int x = 0; x < c.size; ++x)
-                if (got[static_cast<std::size_t>(y * c.size + x)] !=
-                    (*c.from)[static_cast<std::size_t>((y * c.fromSize / c.size) * c.fromSize +
-                                                       x * c.fromSize / c.size)])
+                if (got[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.size) +
+                        static_cast<std::size_t>(x)] !=
+                    (*c.from)[static_cast<std::size_t>(y * c.fromSize / c.size) *
+                                  static_cast<std::size_t>(c.fromSize) +
+                              static_cast<std::size_t>(x * c.fromSize / c.size)])
                     ++wrong;
         EXPECT_EQ(wrong, 0) << c.size;
     }
