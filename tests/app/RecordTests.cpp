@@ -6,14 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "AppFixture.h"
 #include "app/Recorder.h"
+#include "window/Events.h"
 
 namespace {
 
@@ -222,6 +226,56 @@ TEST_F(RecordToPipeTest, EachEventIsALineOutBeforeTheLoopWaits)
     EXPECT_EQ(Commands(Received()), "move 260 220\nup 260 220\n");
     kesta::StopRecording();
     EXPECT_EQ(Received(), "");
+}
+
+// Killed at any moment, in the middle of a line or of the file's growth too, a recording holds
+// whole lines (the last one perhaps still a comment) and replays.
+TEST(RecordKilled, AtAnyMomentTheRecordingReplays)
+{
+    char dir[] = "/tmp/kesta-record-kill-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/run.kesta";
+    const std::string err = path + ".err";
+    for (int round = 0; round < 16; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string reason;
+            const char go = 1;
+            if (!kesta::StartRecording(path, &reason) || write(ready[1], &go, 1) != 1)
+                _exit(1);
+            // Lines as fast as they come, up to what a replay holds; then it waits for the kill.
+            for (int i = 0; i < 200000; ++i)
+                kesta::RecordViewEvent(EV_MOUSEMOVE, i % 1000, i % 700);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char go = 0;
+        const bool started = read(ready[0], &go, 1) == 1;
+        close(ready[0]);
+        // The moment of the kill, spread over the first few reservations of the file.
+        if (started)
+            std::this_thread::sleep_for(std::chrono::microseconds(300 + 450 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "the recording did not start";
+        const std::string command =
+            std::string(KESTA_REPLAY_EXE) + " --size 64x64 --json none " + path + " 2>" + err;
+        const int raw = std::system(command.c_str());
+        const std::string text = ReadText(path);
+        const std::string lines = text.substr(0, text.find_last_not_of('\n') + 1);
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+            << "round " << round << ": " << ReadText(err) << "the lines end with "
+            << lines.substr(lines.size() > 200 ? lines.size() - 200 : 0);
+        EXPECT_EQ(text.rfind("# kesta 1.", 0), 0u);
+    }
+    std::remove(path.c_str());
+    std::remove(err.c_str());
+    rmdir(dir);
 }
 
 } // namespace
