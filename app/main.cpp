@@ -1,4 +1,5 @@
-// The kesta program: the one application object, and the SDL backend it runs on.
+// The kesta program: the one application object, and the backend it runs on: Wayland where a
+// Wayland display can be reached, else X11 through SDL; KESTA_BACKEND=wayland|x11 chooses.
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,31 @@ int HandleArguments(int argc, char** argv, const char** record)
     return 2;
 }
 
+// The backend chosen at start; null (with the reason on stderr) when there is none to run on.
+std::unique_ptr<kesta::IBackend> ChooseBackend()
+{
+    const char* asked = std::getenv("KESTA_BACKEND");
+    const bool any = asked == nullptr || *asked == '\0';
+    if (!any && std::strcmp(asked, "wayland") != 0 && std::strcmp(asked, "x11") != 0) {
+        std::fprintf(stderr, "kesta: KESTA_BACKEND is '%s'; it may be wayland or x11 (or unset: either)\n",
+                     asked);
+        return nullptr;
+    }
+    if (any || std::strcmp(asked, "wayland") == 0) {
+        bool failed = false;
+        std::unique_ptr<kesta::IBackend> wayland = kesta::CreateWaylandBackend(&failed);
+        if (wayland || failed)
+            return wayland;
+        if (!any) {
+            const char* name = std::getenv("WAYLAND_DISPLAY");
+            std::fprintf(stderr, "kesta: cannot connect to the Wayland display %s\n",
+                         name && *name ? name : "wayland-0");
+            return nullptr;
+        }
+    }
+    return kesta::CreateSdlBackend();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,7 +130,7 @@ int main(int argc, char** argv)
         return 1;
     }
     kesta::InstallEndSignals();
-    std::unique_ptr<kesta::IBackend> backend = kesta::CreateSdlBackend();
+    std::unique_ptr<kesta::IBackend> backend = ChooseBackend();
     if (!backend) {
         std::fprintf(stderr, "kesta: no display to show the window on\n");
         return 1;
@@ -118,9 +144,9 @@ int main(int argc, char** argv)
     }
     kesta::EndSignalsAskTheLoop(backend.get());
     AfxSetDrawingLostHandler([](int width, int height) {
-        const char* display = std::getenv("DISPLAY");
+        const char* display = std::getenv("WAYLAND_DISPLAY");
         if (display == nullptr)
-            display = std::getenv("WAYLAND_DISPLAY");
+            display = std::getenv("DISPLAY");
         std::fprintf(stderr,
                      "kesta: cannot draw on display %s: no memory for a %dx%d back buffer (%lld MB)\n",
                      display ? display : "(default)", width, height,

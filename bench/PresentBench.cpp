@@ -1,6 +1,8 @@
-// The present path of the running program through the SDL backend, timed by real time since
-// the X server does its share in its own process: a whole window put on screen, and one step of
-// a title-bar drag through the framework, which presents only the rectangles the step drew.
+// The present path of the running program through the SDL backend (X11) and the Wayland one,
+// timed by real time since the display server does its share in its own process: a whole window
+// put on screen, and one step of a title-bar drag through the framework, which presents only the
+// rectangles the step drew. The Wayland figures come from a headless weston (pixman) that the
+// benchmark starts itself.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,9 @@
 #include <string>
 
 #include "bench/Display.h"
+#if KESTA_BENCH_WAYLAND
+#include "tests/wayland/WaylandSession.h"
+#endif
 #include "desktop/Desktop.h"
 #include "platform/Afx.h"
 #include "platform/Backend.h"
@@ -65,29 +70,68 @@ Display& TheDisplay()
     return display;
 }
 
+#if KESTA_BENCH_WAYLAND
+// A weston of the benchmark's own (headless, pixman, one 3840 x 2160 output) and the Wayland
+// backend as its client. The session is made first, so the backend goes before weston does.
+struct WaylandDisplay {
+    e2e::WaylandSession session;
+    std::unique_ptr<IBackend> backend;
+    std::string error;
+
+    WaylandDisplay()
+    {
+        const std::string missing = e2e::WaylandSession::Missing(e2e::Compositor::WestonHeadless);
+        if (!missing.empty()) {
+            error = "not installed: " + missing;
+            return;
+        }
+        char dir[] = "/tmp/kesta-bench-weston-XXXXXX";
+        if (mkdtemp(dir) == nullptr || !session.Start(e2e::Compositor::WestonHeadless, 3840, 2160, dir)) {
+            error = "no weston: " + session.Error();
+            return;
+        }
+        for (const std::string& entry : session.ClientEnvironment()) {
+            const std::size_t eq = entry.find('=');
+            setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+        }
+        bool failed = false;
+        backend = CreateWaylandBackend(&failed);
+        if (!backend)
+            error = "the Wayland backend cannot connect to weston";
+    }
+};
+
+WaylandDisplay& TheWaylandDisplay()
+{
+    static WaylandDisplay display;
+    return display;
+}
+#endif
+
 // A shown window of the given size at the screen's corner, filled with a pattern.
 struct Presenter {
+    IBackend* backend = nullptr;
     int window = 0;
     BackendPixels pixels;
     std::string error;
 
-    explicit Presenter(ScreenSize size)
+    Presenter(ScreenSize size, IBackend* on, const std::string& unavailable)
     {
-        Display& display = TheDisplay();
-        if (!display.error.empty()) {
-            error = display.error;
+        if (!unavailable.empty()) {
+            error = unavailable;
             return;
         }
+        backend = on;
         BackendWindowSpec spec;
         spec.title = "kesta-bench";
         spec.rect = BackendRect {0, 0, size.width, size.height};
-        window = display.backend->CreateWindow(spec);
-        display.backend->ShowWindow(window, true);
-        display.Drain();
-        pixels = display.backend->GetWindowPixels(window);
+        window = backend->CreateWindow(spec);
+        backend->ShowWindow(window, true);
+        Drain();
+        pixels = backend->GetWindowPixels(window);
         if (pixels.pixels == nullptr || pixels.width < size.width || pixels.height < size.height) {
-            error = "the SDL window has no " + std::to_string(size.width) + " x " +
-                std::to_string(size.height) + " pixels (is the display smaller?)";
+            error = "the window has no " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                " pixels (is the display smaller?)";
             return;
         }
         for (int y = 0; y < pixels.height; ++y) {
@@ -97,6 +141,12 @@ struct Presenter {
             }
         }
     }
+
+    void Drain()
+    {
+        BackendEvent event;
+        while (backend->PollEvent(&event)) {}
+    }
 };
 
 Presenter& PresenterOf(ScreenSize size)
@@ -104,7 +154,8 @@ Presenter& PresenterOf(ScreenSize size)
     static std::map<int, std::unique_ptr<Presenter>> presenters;
     auto& p = presenters[size.width];
     if (!p) {
-        p = std::make_unique<Presenter>(size);
+        Display& display = TheDisplay();
+        p = std::make_unique<Presenter>(size, display.backend.get(), display.error);
     }
     return *p;
 }
@@ -146,16 +197,16 @@ void PresentSDL(benchmark::State& state, ScreenSize size)
 // since other benchmarks start the framework on other backends in between.
 class FrameworkDesktop {
 public:
-    explicit FrameworkDesktop(ScreenSize size)
+    FrameworkDesktop(ScreenSize size, IBackend* backend, const std::string& unavailable)
     {
-        Display& display = TheDisplay();
-        if (!display.error.empty()) {
-            error = display.error;
+        if (!unavailable.empty()) {
+            error = unavailable;
             return;
         }
-        display.Drain();
+        BackendEvent event;
+        while (backend->PollEvent(&event)) {}
         static const ResourceSet resources {};
-        if (!AfxWinInit(display.backend.get(), &resources)) {
+        if (!AfxWinInit(backend, &resources)) {
             error = "the framework did not start";
             return;
         }
@@ -165,7 +216,7 @@ public:
             error = "no framework window";
             return;
         }
-        const BackendPixels pixels = display.backend->GetWindowPixels(m_window.m_hWnd->backendId);
+        const BackendPixels pixels = backend->GetWindowPixels(m_window.m_hWnd->backendId);
         if (pixels.width < size.width || pixels.height < size.height) {
             error = "the framework window is smaller than asked (is the display smaller?)";
             return;
@@ -215,9 +266,8 @@ private:
 // One pointer move of a title-bar drag of a 200 x 150 window and the framework's present of
 // what it drew. Its reference, the whole-window present, runs as a benchmark of its own: timed
 // in turn within one iteration, the X server's work on a whole frame spills into the next step.
-void DragStepSDL(benchmark::State& state, ScreenSize size)
+void DragStep(benchmark::State& state, FrameworkDesktop& rig)
 {
-    FrameworkDesktop rig(size);
     if (!rig.error.empty()) {
         state.SkipWithError(rig.error.c_str());
         return;
@@ -230,7 +280,13 @@ void DragStepSDL(benchmark::State& state, ScreenSize size)
         state.SkipWithError("the press did not start a move");
         return;
     }
+    // A few steps first: a window system may make what it keeps for a window's presents on the
+    // first ones (the Wayland backend's second and third buffers), once for the window's life.
     int step = 0;
+    for (; step < 8; ++step) {
+        rig.Send(EV_MOUSEMOVE, grabX + step % 97, grabY + step % 61);
+        afx::PresentPending();
+    }
     for (auto _ : state) {
         ++step;
         rig.Send(EV_MOUSEMOVE, grabX + step % 97, grabY + step % 61);
@@ -239,12 +295,56 @@ void DragStepSDL(benchmark::State& state, ScreenSize size)
     rig.Send(EV_LBUTTONUP, grabX, grabY);
 }
 
+void DragStepSDL(benchmark::State& state, ScreenSize size)
+{
+    Display& display = TheDisplay();
+    FrameworkDesktop rig(size, display.backend.get(), display.error);
+    DragStep(state, rig);
+}
+
+#if KESTA_BENCH_WAYLAND
+// The whole window through the Wayland backend: a copy into a free shared-memory buffer, the
+// attach, the damage and the commit; it waits only when weston holds every buffer.
+void PresentWayland(benchmark::State& state, ScreenSize size)
+{
+    static std::map<int, std::unique_ptr<Presenter>> presenters;
+    auto& p = presenters[size.width];
+    if (!p) {
+        WaylandDisplay& display = TheWaylandDisplay();
+        p = std::make_unique<Presenter>(size, display.backend.get(), display.error);
+    }
+    if (!p->error.empty()) {
+        state.SkipWithError(p->error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        p->backend->Present(p->window, nullptr, 0);
+        p->Drain();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * p->pixels.width *
+                            p->pixels.height * 4);
+}
+
+void DragStepWayland(benchmark::State& state, ScreenSize size)
+{
+    WaylandDisplay& display = TheWaylandDisplay();
+    FrameworkDesktop rig(size, display.backend.get(), display.error);
+    DragStep(state, rig);
+}
+#endif
+
 const bool kRegistered = [] {
     for (const ScreenSize size : kSizes) {
         benchmark::RegisterBenchmark(Named("BM_PresentSDL", size).c_str(), PresentSDL, size)->UseRealTime();
         benchmark::RegisterBenchmark(Named("BM_PresentRectSDL", size).c_str(), PresentRectSDL, size)
             ->UseRealTime();
         benchmark::RegisterBenchmark(Named("BM_DragStepSDL", size).c_str(), DragStepSDL, size)->UseRealTime();
+#if KESTA_BENCH_WAYLAND
+        benchmark::RegisterBenchmark(Named("BM_PresentWayland", size).c_str(), PresentWayland, size)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(Named("BM_DragStepWayland", size).c_str(), DragStepWayland, size)
+            ->UseRealTime();
+#endif
     }
     return true;
 }();

@@ -50,7 +50,10 @@ std::vector<Comparison> Comparisons()
         const std::string s = size;
         list.push_back({"BM_DragStepSDL/" + s, "BM_PresentSDL/" + s, s == "1920x1080" ? 0.15 : 0.05});
         list.push_back({"BM_DragStepSDL/" + s, "BM_PresentRectSDL/" + s, 0});
+        list.push_back({"BM_DragStepWayland/" + s, "BM_PresentWayland/" + s, s == "1920x1080" ? 0.10 : 0.05});
     }
+    // Wayland on shared memory against X11 through SDL, both whole windows.
+    list.push_back({"BM_PresentWayland/1920x1080", "BM_PresentSDL/1920x1080", 1.50});
     list.push_back({"BM_ShellMoves", "BM_Memcpy/1920x1080", 0});
     // A recording costs little per event: with a write after every event (each waited for), and
     // with one write for a burst of 64.

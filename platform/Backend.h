@@ -4,9 +4,10 @@
 // The framework (platform/*.cpp) is the only caller. It owns all window behaviour: menu bar,
 // captions, edges, child windows, focus among them, modality, message queue, mouse-move
 // coalescing, double-click messages, paints. A backend only gives it plain top-level windows
-// with pixels, input events and text. Three implementations: platform/sdl/ (SDL2 on X11 and
-// Wayland, made by CreateSdlBackend), platform/web/ (canvases in a browser, made by
-// CreateWebBackend) and platform/headless/ (tests drive it without a display).
+// with pixels, input events and text. Four implementations: platform/wayland/ (the Wayland
+// client library on shared memory, made by CreateWaylandBackend), platform/sdl/ (SDL2 on X11,
+// made by CreateSdlBackend), platform/web/ (canvases in a browser, made by CreateWebBackend) and
+// platform/headless/ (tests drive it without a display).
 //
 // Conventions for every operation:
 // - One thread: the framework calls everything from its message loop; nothing is re-entered.
@@ -187,7 +188,11 @@ public:
                           const BackendPixels& target, const BackendRect& clip) = 0;
 };
 
-// The SDL2 backend (platform/sdl/). Returns null, after writing the reason to stderr, when SDL's
+// The Wayland backend (platform/wayland/). Returns null when no Wayland display can be reached
+// (WAYLAND_DISPLAY, or the default socket), saying nothing; when one is reached but cannot host
+// the program (no shared memory, no xdg-shell) it writes the reason to stderr and *failed is set.
+std::unique_ptr<IBackend> CreateWaylandBackend(bool* failed);
+// The SDL2 backend (platform/sdl/), on X11. Returns null, after writing the reason to stderr, when SDL's
 // video subsystem cannot start (no display).
 std::unique_ptr<IBackend> CreateSdlBackend();
 // The browser backend (platform/web/, Emscripten builds only). Returns null, after writing the

@@ -1,9 +1,5 @@
 #include "platform/sdl/SdlBackend.h"
 
-#if defined(KESTA_FINALISE_FONTCONFIG)
-#include <fontconfig/fontconfig.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -28,10 +24,11 @@ bool SdlBackend::Start(std::string* error)
     // The plain shared-memory present; SDL's environment variable may still ask for another.
     // SDL reads this one when the first window surface is made, after the driver is known.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // The windows draw their own frames. On Wayland SDL would otherwise decorate them through
-    // libdecor where the compositor does not, and libdecor's callbacks outlive a destroyed
-    // window (a crash after the About box has closed).
-    SDL_SetHintWithPriority(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0", SDL_HINT_OVERRIDE);
+    // X11 only (see SdlBackend.h), unless SDL_VIDEODRIVER names a driver that draws nowhere,
+    // which the check below lets through for tools that ask for it.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!(asked && (std::strcmp(asked, "offscreen") == 0 || std::strcmp(asked, "dummy") == 0)))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // What the input must look like is not a matter of taste: these win over the environment.
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_MOUSE_AUTO_CAPTURE, "1", SDL_HINT_OVERRIDE);
@@ -57,19 +54,11 @@ bool SdlBackend::Start(std::string* error)
     // Without a display SDL falls back on drivers that draw nowhere; a program nobody can see
     // would then run on for ever. They serve only when asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !(asked && std::strcmp(asked, driver) == 0)) {
-        *error = "no display (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
+        *error = "no display (DISPLAY leads to none)";
         return false;
     }
-    // SDL 2.26's Wayland driver has no window surface of its own: there pixels reach the screen
-    // only through SDL's texture emulation of one (see SdlBackend.h).
-    // Of its renderers OpenGL ES 2 presents there in half the time of desktop OpenGL, which SDL
-    // would pick (kesta-wayland-present-bench); SDL falls back on the others where it fails.
-    m_wayland = driver && std::strcmp(driver, "wayland") == 0;
-    if (m_wayland)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "opengles2");
     // There is no text entry, and with text input on Alt+N also produces a text event.
     SDL_StopTextInput();
     return true;
@@ -77,18 +66,7 @@ bool SdlBackend::Start(std::string* error)
 
 SdlBackend::~SdlBackend()
 {
-    for (Font& font : m_fonts)
-        if (font.ttf)
-            TTF_CloseFont(font.ttf);
-    if (m_ttfStarted)
-        TTF_Quit();
-        // Fontconfig stays initialised: other parts of the process (SDL's decoration plugins, for
-        // one) may still use it, and finalising it under them aborts the exit. Only the sanitizer
-        // build gives its caches back, for the leak check (see CMakeLists.txt).
-#if defined(KESTA_FINALISE_FONTCONFIG)
-    if (m_fontconfigStarted)
-        FcFini();
-#endif
+    m_text.reset();
     for (auto& entry : m_windows)
         SDL_DestroyWindow(entry.second.sdl);
     m_windows.clear();
@@ -144,66 +122,37 @@ int SdlBackend::IdOf(Uint32 sdlWindowId) const
     return 0;
 }
 
-namespace {
-
-constexpr const char* kNoWaylandPresent =
-    "cannot draw into a window on Wayland, where SDL presents through OpenGL only";
-
-} // namespace
-
 int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
 {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     // A window manager, where there is one, keeps a maximized window on the work area; without
     // one the window stays where it is put, which is the work area too.
-    // On Wayland only the compositor knows the work area, and a window made maximized gets the
-    // whole output at first, whose size it then commits against the compositor's maximized
-    // state (a protocol error). So there the window maximizes once it is shown, which SDL
-    // allows only for a resizable window; it sends the size that results.
-    bool maximizeOnShow = false;
-    if (spec.maximized && m_wayland) {
-        flags |= SDL_WINDOW_RESIZABLE;
-        maximizeOnShow = true;
-    } else if (spec.maximized) {
+    if (spec.maximized) {
         // Resizable, so that SDL gives the window manager no fixed size (minimum = maximum):
         // it keeps the window on the work area as that changes, and may unmaximise or tile it.
         flags |= SDL_WINDOW_MAXIMIZED | SDL_WINDOW_RESIZABLE;
     }
-    // The texture emulation of the window surface draws through OpenGL; a window made for it
-    // spares SDL making it again on the first present.
-    if (m_wayland)
-        flags |= SDL_WINDOW_OPENGL;
     if (spec.owner)
         flags |= SDL_WINDOW_SKIP_TASKBAR;
     int width = std::max(1, spec.rect.width);
     int height = std::max(1, spec.rect.height);
     SDL_Window* sdl =
         SDL_CreateWindow(spec.title ? spec.title : "", spec.rect.x, spec.rect.y, width, height, flags);
-    if (!sdl && m_wayland) {
-        std::fprintf(stderr, "kesta: %s: %s\n", kNoWaylandPresent, SDL_GetError());
-        return 0;
-    }
     if (!sdl) {
         std::fprintf(stderr, "kesta: cannot create a window: %s\n", SDL_GetError());
         return 0;
     }
     // Without pixels to draw in (a display whose format SDL cannot give a window surface, such
-    // as an 8-bit visual, Wayland without OpenGL, or no memory for one) the screen would stay
-    // black, or no frame would ever come: that is a failure, said now.
+    // as an 8-bit visual, or no memory for one) the screen would stay black: that is a failure,
+    // said now.
     Window made;
     made.sdl = sdl;
-    made.maximizeOnShow = maximizeOnShow;
     if (!RefreshPixels(made)) {
         const char* why = SDL_GetError();
-        if (m_wayland) {
-            std::fprintf(stderr, "kesta: %s: %s\n", kNoWaylandPresent,
-                         why && *why ? why : "SDL_FRAMEBUFFER_ACCELERATION turns it off");
-        } else {
-            const char* display = SDL_getenv("DISPLAY");
-            const char* driver = SDL_GetCurrentVideoDriver();
-            std::fprintf(stderr, "kesta: cannot draw on display %s (%s, %dx%d window): %s\n",
-                         display ? display : "", driver ? driver : "no driver", width, height, why);
-        }
+        const char* display = SDL_getenv("DISPLAY");
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::fprintf(stderr, "kesta: cannot draw on display %s (%s, %dx%d window): %s\n",
+                     display ? display : "", driver ? driver : "no driver", width, height, why);
         SDL_DestroyWindow(sdl);
         return 0;
     }
@@ -244,17 +193,6 @@ void SdlBackend::ShowWindow(int window, bool show)
         return;
     }
     SDL_ShowWindow(w->sdl);
-    if (!m_wayland)
-        return;
-    // A Wayland window has a toplevel, which maximizing and a parent need, only once it is
-    // shown; both go in before its first frame, so that the compositor maps it as what it is:
-    // a maximized frame, or a dialog of its owner that floats over it.
-    if (w->maximizeOnShow) {
-        w->maximizeOnShow = false;
-        SDL_MaximizeWindow(w->sdl);
-    }
-    if (Window* o = Find(w->owner))
-        SDL_SetWindowModalFor(w->sdl, o->sdl);
 }
 
 BackendRect SdlBackend::GetWindowRect(int window)
@@ -421,9 +359,8 @@ void SdlBackend::SetModalFor(int window, int owner)
         return;
     Window* o = Find(owner);
     w->owner = o ? owner : 0;
-    // Only a hint for a window manager: without one it changes nothing. A hidden Wayland window
-    // takes it when it is shown (ShowWindow).
-    if (o && !(m_wayland && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_HIDDEN)))
+    // Only a hint for a window manager: without one it changes nothing.
+    if (o)
         SDL_SetWindowModalFor(w->sdl, o->sdl);
 }
 
@@ -456,5 +393,17 @@ void SdlBackend::PostQuit()
 }
 
 bool SdlBackend::IsKeyDown(int key) { return IsVirtualKeyDown(key); }
+
+int SdlBackend::OpenFont(const BackendFontSpec& spec) { return m_text->OpenFont(spec); }
+
+BackendFontMetrics SdlBackend::GetFontMetrics(int font) { return m_text->GetFontMetrics(font); }
+
+int SdlBackend::MeasureText(int font, const char* text) { return m_text->MeasureText(font, text); }
+
+void SdlBackend::DrawText(int font, const char* text, int x, int y, std::uint32_t color,
+                          const BackendPixels& target, const BackendRect& clip)
+{
+    m_text->DrawText(font, text, x, y, color, target, clip);
+}
 
 } // namespace kesta

@@ -3,18 +3,13 @@
 // event queue, text from SDL2_ttf with the font file that fontconfig picks.
 //
 // Start reading at CreateSdlBackend (SdlBackend.cpp). Windows and presenting live there, the
-// translation of SDL events in SdlEvents.cpp, keys in SdlKeys.cpp, fonts and text in SdlText.cpp.
+// translation of SDL events in SdlEvents.cpp, keys in SdlKeys.cpp; text is the shared TtfText.
 //
-// What this backend keeps to, learnt from SDL 2.26 on X11 and on Wayland:
+// What this backend keeps to, learnt from SDL 2.26 on X11:
+// - It runs on SDL's X11 driver only: on Wayland the program runs on the Wayland backend
+//   (platform/wayland/), since SDL's Wayland driver presents through OpenGL only.
 // - Frame-buffer acceleration is off, so a window surface is a plain shared-memory image; the
 //   hidden OpenGL path SDL takes otherwise costs several times as much per present.
-// - Except on Wayland, where SDL 2.26 has no window surface but that OpenGL path: there the
-//   window surface is SDL's streaming texture, presented through OpenGL ES 2 (EGL on the
-//   Wayland surface; Mesa's software rasteriser where there is no GPU). Without a working
-//   OpenGL driver there is no way to show anything, and CreateWindow fails saying so.
-// - Wayland lets the compositor place windows and decide focus: MoveWindow and FocusWindow are
-//   requests it may ignore. The About box is a dialog of its frame there (a parent set once it
-//   is shown), so that compositors keep it over the frame.
 // - When the window surface is 0x00RRGGBB the framework draws straight into it; otherwise it draws
 //   into a shadow image that each present converts.
 // - SDL's mouse auto-capture stays on: a release outside the window still arrives, with a
@@ -24,7 +19,6 @@
 //   display unless SDL_VIDEODRIVER asks for it (SdlX11.cpp has the one X error it filters).
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <map>
 #include <memory>
@@ -32,6 +26,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/text/TtfText.h"
 
 namespace kesta {
 
@@ -80,18 +75,11 @@ private:
         std::vector<std::uint32_t> shadow;
         BackendPixels pixels;
         bool direct = false;
-        bool valid = false;          // pixels match the window's current surface
-        int owner = 0;               // the window this one is modal for (SetModalFor), or 0
-        bool maximizeOnShow = false; // Wayland: maximized once shown (CreateWindow)
+        bool valid = false; // pixels match the window's current surface
+        int owner = 0;      // the window this one is modal for (SetModalFor), or 0
         // The window has grown beyond what a window surface holds: the framework keeps drawing
         // into the pixels it had, which are put on screen without SDL (PutPixelsX11).
         bool oversize = false;
-    };
-    struct Font {
-        std::string file;
-        int pointSize = 0;
-        bool bold = false;
-        TTF_Font* ttf = nullptr; // null: the block font (BlockFont.h)
     };
 
     Window* Find(int window);
@@ -102,12 +90,8 @@ private:
 
     std::map<int, Window> m_windows;
     int m_nextWindow = 1;
-    std::vector<Font> m_fonts; // font id = index + 1
+    std::unique_ptr<TtfText> m_text = std::make_unique<TtfText>();
     bool m_started = false;
-    bool m_ttfStarted = false;
-    bool m_fontconfigStarted = false;
-    bool m_noFontReported = false;
-    bool m_wayland = false; // SDL runs on its Wayland driver
     // The X screen's size when a window last grew beyond the display SDL knows (the screen grew
     // under it), 0 before: the display is at least that large.
     int m_screenWidth = 0;
@@ -136,11 +120,5 @@ bool SurfaceCanHold(int width, int height);
 int VirtualKeyFromSdl(const SDL_Keysym& key);
 bool IsVirtualKeyDown(int key);
 unsigned ModsFromSdl(Uint16 mod);
-
-// Font lookup (SdlText.cpp), after FcInit: the file fontconfig gives for a face, empty when it
-// has none.
-std::string FindFontFile(const char* face, bool bold);
-// Any scalable font file fontconfig knows, empty when it knows none.
-std::string FindAnyFontFile();
 
 } // namespace kesta

@@ -278,9 +278,11 @@ bool XSession::Xdotool(const std::vector<std::string>& args)
 bool XSession::Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath)
 {
     // Without a session bus SDL's start leaks inside libdbus, which the sanitizer build reports.
-    return child.Start(
-        argv, {"DISPLAY=" + m_displayName, "DBUS_SESSION_BUS_ADDRESS=disabled:", "SDL_VIDEODRIVER=x11"},
-        logPath);
+    // X11 even where the tests run inside a Wayland session.
+    return child.Start(argv,
+                       {"DISPLAY=" + m_displayName,
+                        "DBUS_SESSION_BUS_ADDRESS=disabled:", "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11"},
+                       logPath);
 }
 
 } // namespace e2e

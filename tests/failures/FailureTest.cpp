@@ -261,7 +261,7 @@ void SignalWhileTheDisplayNeverAnswers(int sig)
     const std::string dir = Folder(std::string("silent-display-") + sigabbrev_np(sig));
     Process kesta;
     ASSERT_TRUE(kesta.Start({{KESTA_EXE},
-                             {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11"},
+                             {"DISPLAY=" + display.Name(), "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11"},
                              {"WAYLAND_DISPLAY"},
                              "",
                              dir + "/kesta.log"}));
@@ -378,12 +378,12 @@ void EightBitScreen()
     e2e::XSession x;
     ASSERT_TRUE(x.Start(800, 600, dir, 8)) << x.Error();
     Process kesta;
-    ASSERT_TRUE(kesta.Start(
-        {{KESTA_EXE},
-         {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
-         {"WAYLAND_DISPLAY"},
-         "",
-         dir + "/kesta.log"}));
+    ASSERT_TRUE(kesta.Start({{KESTA_EXE},
+                             {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11",
+                              "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+                             {"WAYLAND_DISPLAY"},
+                             "",
+                             dir + "/kesta.log"}));
     const std::optional<int> status = kesta.Wait(30s);
     const std::string err = ReadText(dir + "/kesta.log");
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << Describe(status) << "\n" << err;
@@ -446,7 +446,7 @@ void BackBufferBeyondTheMemoryLimit()
         ~Close() { XCloseDisplay(display); }
     } closer {display};
     const std::vector<std::string> env {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11",
-                                        "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+                                        "KESTA_BACKEND=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"};
     long peakKb = 0;
     {
         Process kesta;
@@ -610,7 +610,7 @@ void ExitWithoutASessionBus()
     ASSERT_TRUE(x.Start(640, 480, dir)) << x.Error();
     Process kesta;
     ASSERT_TRUE(kesta.Start({{KESTA_EXE},
-                             {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11"},
+                             {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11"},
                              {"DBUS_SESSION_BUS_ADDRESS", "LSAN_OPTIONS", "WAYLAND_DISPLAY"},
                              "",
                              dir + "/kesta.log"}));
@@ -636,7 +636,7 @@ void NoFontAtAll()
     ASSERT_TRUE(x.Start(640, 480, dir)) << x.Error();
     Process kesta;
     ASSERT_TRUE(kesta.Start({{KESTA_EXE},
-                             {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11",
+                             {"DISPLAY=" + x.DisplayName(), "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11",
                               "DBUS_SESSION_BUS_ADDRESS=disabled:", "FONTCONFIG_FILE=" + dir + "/fonts.conf"},
                              {"WAYLAND_DISPLAY"},
                              "",
@@ -829,12 +829,12 @@ struct KestaAt {
         dir = Folder(name);
         log = dir + "/kesta.log";
         ASSERT_TRUE(server.Start("640x480x24", dir)) << "Xvfb did not start; see " << dir << "/xvfb.log";
-        Process::Options o {
-            {KESTA_EXE},
-            {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
-            {"WAYLAND_DISPLAY"},
-            "",
-            log};
+        Process::Options o {{KESTA_EXE},
+                            {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11",
+                             "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+                            {"WAYLAND_DISPLAY"},
+                            "",
+                            log};
         o.closedStreams = closedStreams;
         ASSERT_TRUE(kesta.Start(o));
         std::string missing;
@@ -969,12 +969,12 @@ void ClosedStreams(bool withFont)
     OwnServer server;
     ASSERT_TRUE(server.Start("640x480x24", dir)) << "Xvfb did not start";
     std::ofstream(dir + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-    Process::Options o {
-        {KESTA_EXE},
-        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
-        {"WAYLAND_DISPLAY"},
-        "",
-        dir + "/unused.log"};
+    Process::Options o {{KESTA_EXE},
+                        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11",
+                         "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+                        {"WAYLAND_DISPLAY"},
+                        "",
+                        dir + "/unused.log"};
     if (!withFont)
         o.set.push_back("FONTCONFIG_FILE=" + dir + "/fonts.conf");
     o.closedStreams = true;
@@ -1001,12 +1001,12 @@ void ClosedStreamsOnAnEightBitScreen()
     const std::string dir = Folder("closed-streams-eight-bit");
     OwnServer server;
     ASSERT_TRUE(server.Start("800x600x8", dir)) << "Xvfb did not start";
-    Process::Options o {
-        {KESTA_EXE},
-        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11", "DBUS_SESSION_BUS_ADDRESS=disabled:"},
-        {"WAYLAND_DISPLAY"},
-        "",
-        dir + "/unused.log"};
+    Process::Options o {{KESTA_EXE},
+                        {"DISPLAY=" + server.Name(), "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11",
+                         "DBUS_SESSION_BUS_ADDRESS=disabled:"},
+                        {"WAYLAND_DISPLAY"},
+                        "",
+                        dir + "/unused.log"};
     o.closedStreams = true;
     Process kesta;
     ASSERT_TRUE(kesta.Start(o));
@@ -1203,7 +1203,7 @@ void FollowsTheScreen(const std::string& name, const std::string& screen, bool p
     }
     Process kesta;
     std::vector<std::string> kestaEnv = env;
-    kestaEnv.push_back("SDL_VIDEODRIVER=x11");
+    kestaEnv.insert(kestaEnv.end(), {"SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11"});
     ASSERT_TRUE(kesta.Start({{KESTA_EXE}, kestaEnv, {"WAYLAND_DISPLAY"}, "", dir + "/kesta.log"}));
     std::string missing;
     ASSERT_TRUE(WaitSpots(

@@ -1,15 +1,18 @@
-// The real kesta on SDL's Wayland driver under real compositors: weston (with its panel, so that
+// The real kesta on its Wayland backend under real compositors: weston (with its panel, so that
 // the work area is smaller than the output) and sway (tiling; headless). Checked on exact pixels
 // of the compositor's output. The desktop draws in the frame's client coordinates, which start
 // below the menu bar at the frame's top, which is the work area's top.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/KestaSession.h"
 #include "tests/wayland/WaylandSession.h"
@@ -71,6 +74,13 @@ protected:
         std::replace(name.begin(), name.end(), '/', '-');
         m_folder = std::string(KESTA_WAYLAND_OUT) + "/" + name;
         mkdir(m_folder.c_str(), 0755);
+        // The test of an output of scale 2 has one.
+        if (name.rfind("AnOutputOfScaleTwo", 0) == 0)
+            m_session.SetScale(2);
+        // And the test of a compositor without xdg-shell has weston's fullscreen shell, which
+        // offers none.
+        if (name.rfind("ACompositorWithoutXdgShell", 0) == 0)
+            m_session.SetShell("fullscreen-shell.so");
         ASSERT_TRUE(m_session.Start(GetParam(), kWidth, kHeight, m_folder, Weston())) << m_session.Error();
     }
 
@@ -169,9 +179,23 @@ protected:
     void OpenAbout(Shot* before, Area* caption)
     {
         *before = m_session.Grab();
-        ASSERT_TRUE(m_session.Key("alt+a"));
+        if (Weston()) {
+            ASSERT_TRUE(m_session.Key("alt+a"));
+        } else {
+            // sway takes the keyboard focus away with a virtual keyboard when it goes, and the
+            // box would then show inactive; this one stays while the box is open.
+            m_typing.Kill();
+            ASSERT_TRUE(m_session.KeysThenStay(m_typing, "alt+a", 60s));
+        }
         Shot open;
-        ASSERT_TRUE(WaitScreen([](const Shot& s) { return !CaptionArea(s).Empty(); }, "about-open", &open));
+        // The whole caption: the box paints in more than one present, and a picture may come
+        // between them.
+        ASSERT_TRUE(WaitScreen(
+            [](const Shot& s) {
+                const Area a = CaptionArea(s);
+                return !a.Empty() && a.right - a.left > 200;
+            },
+            "about-open", &open));
         *caption = CaptionArea(open);
     }
 
@@ -199,11 +223,37 @@ protected:
         EXPECT_EQ(*status, 0) << "see " << m_log;
     }
 
+    // What kesta wrote on stderr and stdout.
+    std::string Log() const
+    {
+        std::ifstream in(m_log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The compositor killed: kesta says it lost the display, by name, and ends with status 1,
+    // never the 0 of a quit.
+    void KillCompositorAndExpectTheLoss()
+    {
+        ASSERT_TRUE(m_kesta.Running());
+        m_session.KillCompositor();
+        std::optional<int> status = m_kesta.Wait(5s);
+        ASSERT_TRUE(status.has_value()) << "kesta runs on without its compositor; see " << m_log;
+        EXPECT_EQ(*status, 1) << Log();
+        EXPECT_NE(Log().find("kesta: lost the connection to the display " + m_session.Socket() + "\n"),
+                  std::string::npos)
+            << Log();
+    }
+
     std::string m_folder;
     std::string m_log;
     WaylandSession m_session;
     Child m_kesta;
+    Child m_typing; // sway: the virtual keyboard that opened the About box
 };
+
+constexpr int kPlace3 = 210;
 
 TEST_P(WaylandE2E, StartsMaximizedToTheWorkAreaWithTheMenuBar)
 {
@@ -254,6 +304,16 @@ TEST_P(WaylandE2E, AboutBoxFloatsOverTheFrameAndEscGivesTheKeysBack)
             continue;
         EXPECT_EQ(RgbText(open.At(p.x, y)), RgbText(p.color)) << "at screen (" << p.x << ", " << y << ")";
     }
+    if (!Weston()) {
+        // A dialog of the frame: sway floats a toplevel that has a parent, and tiles one that
+        // has none beside the frame. The box's node in sway's tree is a floating one.
+        const std::string tree = m_session.SwayTree();
+        const size_t name = tree.find("\"name\": \"About");
+        ASSERT_NE(name, std::string::npos) << "no About box in sway's tree: " << tree;
+        const size_t type = tree.rfind("\"type\": \"", name);
+        ASSERT_NE(type, std::string::npos);
+        EXPECT_EQ(tree.substr(type + 9, 14), "floating_con\",") << tree.substr(type, name - type + 40);
+    }
     if (Weston()) {
         // Modal: a click on the frame leaves the box open, over it, and the keys with it.
         const int x = caption.right + 40 < kWidth ? caption.right + 40 : caption.left - 40;
@@ -290,6 +350,96 @@ TEST_P(WaylandE2E, TenRunsInARowEndWithStatusZero)
     }
 }
 
+// Whatever the compositor's renderer, the shared-memory buffers need no OpenGL: no library of
+// it (libGL, libEGL, libGLES, libglapi, a Mesa driver) is mapped into the running program.
+TEST_P(WaylandE2E, NoOpenGLLibraryIsLoaded)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    std::ifstream maps("/proc/" + std::to_string(m_kesta.Pid()) + "/maps");
+    ASSERT_TRUE(maps.good());
+    std::string line;
+    int lines = 0;
+    for (; std::getline(maps, line); ++lines)
+        for (const char* lib : {"/libGL", "/libEGL", "/libGLES", "/libglapi", "/libOpenGL", "_dri.so"})
+            EXPECT_EQ(line.find(lib), std::string::npos) << line;
+    EXPECT_GT(lines, 10);
+    ExitByAltX();
+}
+
+// Ctrl+F4 held: the client's key repeat, at the compositor's rate and delay, closes one window
+// per repeat until none is left; the frame stays.
+TEST_P(WaylandE2E, CtrlF4HeldClosesOneWindowPerRepeat)
+{
+    StartKesta();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace3, kPlace3, kActiveTitle, kClient3), "three-windows"));
+    const std::vector<Probe> bare {{kPlace1 + 2, kPlace1 + 2, kViewBackground},
+                                   {kPlace2 + 2, kPlace2 + 2, kViewBackground},
+                                   {kPlace3 + 2, kPlace3 + 2, kViewBackground},
+                                   {kPlace3 + 100, kPlace3 + 100, kViewBackground}};
+    if (Weston()) {
+        ASSERT_TRUE(m_session.KeyDown("ctrl+F4"));
+        const auto closed = WaitProbes(bare, "all-closed");
+        ASSERT_TRUE(m_session.KeyUp("ctrl+F4"));
+        ASSERT_TRUE(closed);
+    } else {
+        // One press held for two seconds: 600 ms of delay, then 25 repeats a second.
+        ASSERT_TRUE(m_session.HoldKeys("ctrl+F4", 2000ms));
+        ASSERT_TRUE(WaitProbes(bare, "all-closed"));
+    }
+    // The frame and its menu bar stay.
+    ASSERT_TRUE(WaitProbes({{kWidth - 10, -kMenuBarHeight / 2, kMenuBarFace}}, "frame-stays"));
+    ExitByAltX();
+}
+
+// SIGTERM, as on X11: the loop is asked to end (the backend's PostQuit wakes its wait), the
+// frame closes in its order, and the signal ends the program once all is torn down.
+TEST_P(WaylandE2E, SigtermEndsKestaThroughItsTeardown)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    ASSERT_EQ(kill(m_kesta.Pid(), SIGTERM), 0);
+    std::optional<int> status = m_kesta.Wait(5s);
+    ASSERT_TRUE(status.has_value()) << "kesta runs on after SIGTERM; see " << m_log;
+    EXPECT_EQ(*status, -1) << "not ended by the signal; see " << m_log;
+    EXPECT_EQ(Log().find("kesta:"), std::string::npos) << Log();
+}
+
+// The compositor killed in each state the program can wait in.
+TEST_P(WaylandE2E, TheCompositorKilledWhileIdleEndsWithStatusOne)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    KillCompositorAndExpectTheLoss();
+}
+
+TEST_P(WaylandE2E, TheCompositorKilledWithTheAboutBoxOpenEndsWithStatusOne)
+{
+    StartKesta();
+    Shot before;
+    Area caption;
+    ASSERT_NO_FATAL_FAILURE(OpenAbout(&before, &caption));
+    KillCompositorAndExpectTheLoss();
+}
+
+TEST_P(WaylandE2E, TheCompositorKilledWithTheMenuBarInKeyboardModeEndsWithStatusOne)
+{
+    StartKesta();
+    // sway's virtual keyboard takes the focus with it when it goes: it stays till the end here.
+    Child typing;
+    if (Weston())
+        ASSERT_TRUE(m_session.Key("F10"));
+    else
+        ASSERT_TRUE(m_session.KeysThenStay(typing, "F10", 30s));
+    ASSERT_TRUE(WaitProbes({{1, -kMenuBarHeight / 2, kCaption}}, "menu-keyboard-mode"));
+    KillCompositorAndExpectTheLoss();
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandE2E, ::testing::Values(Compositor::Weston, Compositor::Sway),
                          ParamName);
 
@@ -317,27 +467,249 @@ TEST_P(WestonE2E, TitleBarDragMovesTheWindow)
     ExitByAltX();
 }
 
-// Without OpenGL (no EGL vendor library for libglvnd to load) SDL has no way to present on
-// Wayland: kesta says so and ends with status 1 instead of waiting for a frame that never comes.
-TEST_P(WestonE2E, WithoutOpenGLKestaSaysWhyAndEndsWithStatusOne)
+// A title-bar drag released over weston's panel, outside the frame: the compositor still sends
+// the moves and the release, and the drag goes on until the next press and release in the view.
+TEST_P(WestonE2E, ADragReleasedOutsideTheFrameStaysADragUntilTheNextClick)
 {
-    m_log = m_folder + "/kesta.log";
-    unlink(m_log.c_str());
-    ASSERT_TRUE(m_session.Launch(m_kesta, {KESTA_EXE}, m_log, {"__EGL_VENDOR_LIBRARY_FILENAMES=/dev/null"}));
-    std::optional<int> status = m_kesta.Wait(20s);
-    ASSERT_TRUE(status.has_value()) << "kesta is still running without a way to present; see " << m_log;
-    EXPECT_EQ(*status, 1);
-    std::ifstream in(m_log);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
-    EXPECT_NE(
-        log.find("kesta: cannot draw into a window on Wayland, where SDL presents through OpenGL only: "),
-        std::string::npos)
-        << log;
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    const int x = kPlace1 + 60 + kEdge;
+    const int y = kPlace1 + 10 + kEdge;
+    ASSERT_TRUE(m_session.MoveTo(x, ScreenY(y)));
+    ASSERT_TRUE(m_session.Press());
+    ASSERT_TRUE(m_session.MoveTo(x + 40, ScreenY(y + 40)));
+    ASSERT_TRUE(m_session.MoveTo(x + 80, kWestonPanel / 2)); // over the panel
+    ASSERT_TRUE(m_session.Release());
+    // Back in the view without a button: the window follows the pointer still.
+    ASSERT_TRUE(m_session.MoveTo(x + 100, ScreenY(y + 150)));
+    ASSERT_TRUE(m_session.MoveTo(x + 100, ScreenY(y + 160)));
+    ASSERT_TRUE(m_session.Press());
+    ASSERT_TRUE(m_session.Release());
+    std::vector<Probe> dropped = WindowProbes(kPlace1 + 100, kPlace1 + 160, kActiveTitle, kClient1);
+    dropped.push_back({kPlace1 + 2, kPlace1 + 2, kViewBackground});
+    ASSERT_TRUE(WaitProbes(dropped, "dropped"));
+    // The click ended it: the pointer moves on alone.
+    ASSERT_TRUE(m_session.MoveTo(x + 300, ScreenY(y + 300)));
+    ASSERT_TRUE(m_session.MoveTo(x + 310, ScreenY(y + 310)));
+    ASSERT_TRUE(WaitProbes(dropped, "stays"));
+    ExitByAltX();
 }
 
+// The About box's caption dragged: the compositor moves the box (an interactive move), and the
+// box still takes its keys afterwards.
+TEST_P(WestonE2E, TheAboutBoxMovesByItsCaption)
+{
+    StartKesta();
+    Shot before;
+    Area caption;
+    ASSERT_NO_FATAL_FAILURE(OpenAbout(&before, &caption));
+    const int x = caption.left + 30, y = caption.top + 4;
+    ASSERT_TRUE(m_session.MoveTo(x, y));
+    ASSERT_TRUE(m_session.Press());
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(m_session.MoveTo(x - 20 * step, y + 15 * step));
+    ASSERT_TRUE(m_session.Release());
+    Shot moved;
+    ASSERT_TRUE(WaitScreen(
+        [&](const Shot& s) {
+            const Area now = CaptionArea(s);
+            return !now.Empty() && now.left == caption.left - 80 && now.top == caption.top + 60;
+        },
+        "about-moved", &moved));
+    ASSERT_TRUE(m_session.Key("Escape"));
+    ASSERT_TRUE(WaitScreen([](const Shot& s) { return CaptionArea(s).Empty(); }, "about-closed"));
+    ExitByAltX();
+}
+
+// Click counting as on X11: the second press of a double click on the collapse button is lost
+// (the box toggles once), and a third press counts again (twice).
+TEST_P(WestonE2E, TheSecondPressOfADoubleClickIsLostAndAThirdPressCountsAgain)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window-1"));
+    // Below window 1's title bar: its client colour while expanded, the desktop once collapsed.
+    const Probe collapsed {kPlace1 + 40, kPlace1 + 90, kViewBackground};
+    ASSERT_TRUE(m_session.MoveTo(kPlace1 + 168 + kEdge, ScreenY(kPlace1 + 10 + kEdge)));
+    ASSERT_TRUE(m_session.Clicks(2));
+    // Events are handled in order: once window 2 shows, the double click is done with.
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace2, kPlace2, kActiveTitle, kClient2), "window-2"));
+    ASSERT_TRUE(WaitProbes({collapsed, {kPlace1 + 2, kPlace1 + 2, kInactiveTitle}}, "double-click"));
+    // A triple click, far enough from the last one to start afresh, toggles twice.
+    ASSERT_TRUE(m_session.MoveTo(kPlace1 + 180 - kEdge, ScreenY(kPlace1 + 10 + kEdge)));
+    ASSERT_TRUE(m_session.Clicks(3));
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace3, kPlace3, kActiveTitle, kClient3), "window-3"));
+    ASSERT_TRUE(WaitProbes({collapsed}, "triple-click"));
+    ExitByAltX();
+}
+
+TEST_P(WestonE2E, TheCompositorKilledMidDragEndsWithStatusOne)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    const int x = kPlace1 + 60 + kEdge;
+    const int y = kPlace1 + 10 + kEdge;
+    ASSERT_TRUE(m_session.MoveTo(x, ScreenY(y)));
+    ASSERT_TRUE(m_session.Press());
+    ASSERT_TRUE(m_session.MoveTo(x + 30, ScreenY(y + 20)));
+    ASSERT_TRUE(m_session.MoveTo(x + 60, ScreenY(y + 40)));
+    // The outline drawn at the new place, 60 right and 40 down, shows the drag under way.
+    ASSERT_TRUE(WaitScreen(
+        [&](const Shot& s) {
+            for (int at = kPlace1 + 70; at < kPlace1 + 250; ++at)
+                if (s.At(at, ScreenY(kPlace1 + 40)) != kClient1)
+                    return true;
+            return false;
+        },
+        "mid-drag"));
+    KillCompositorAndExpectTheLoss();
+}
+
+// sway's close for the frame (its `kill` command, xdg_toplevel's close) is an Exit: status 0.
+class SwayE2E : public WaylandE2E {};
+
+TEST_P(SwayE2E, TheCompositorsCloseForTheFrameEndsWithStatusZero)
+{
+    StartKesta();
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitProbes(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1), "window"));
+    ASSERT_TRUE(m_session.Swaymsg({"[title=\"^Kesta$\"]", "kill"}));
+    std::optional<int> status = m_kesta.Wait(10s);
+    ASSERT_TRUE(status.has_value()) << "kesta runs on after sway closed its frame; see " << m_log;
+    EXPECT_EQ(*status, 0) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(SwayOnly, SwayE2E, ::testing::Values(Compositor::Sway), ParamName);
+
 INSTANTIATE_TEST_SUITE_P(WestonOnly, WestonE2E, ::testing::Values(Compositor::Weston), ParamName);
+
+// The backend chosen at start: KESTA_BACKEND=wayland with no Wayland display to reach, and a
+// value that names no backend, each say so and end with status 1 without a window.
+TEST(WaylandStart, AnUnreachableOrUnknownBackendSaysSoAndEndsWithStatusOne)
+{
+    char dir[] = "/tmp/kesta-wayland-start-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string runtime = dir;
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+        std::string message;
+    } cases[] = {
+        {"no-socket",
+         {"XDG_RUNTIME_DIR=" + runtime, "WAYLAND_DISPLAY=nothing-here", "KESTA_BACKEND=wayland"},
+         "kesta: cannot connect to the Wayland display nothing-here\n"},
+        {"unknown",
+         {"XDG_RUNTIME_DIR=" + runtime, "KESTA_BACKEND=gdi"},
+         "kesta: KESTA_BACKEND is 'gdi'; it may be wayland or x11 (or unset: either)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = runtime + "/" + c.name + ".log";
+        Child kesta;
+        ASSERT_TRUE(kesta.Start({KESTA_EXE}, c.env, log));
+        std::optional<int> status = kesta.Wait(10s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 1);
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str().rfind(c.message, 0), 0u) << text.str();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
+}
+
+// On weston's headless backend, where there is no input: the frame covers the whole output,
+// maps no OpenGL library, and ends on SIGTERM or when weston goes. weston-screenshooter's
+// pictures there lose every pixel whose top byte is 0 (the 0x00RRGGBB of our buffers), so these
+// tests read the client's own protocol log (WAYLAND_DEBUG) instead: the buffers it makes, and
+// the commits that show them.
+class HeadlessE2E : public WaylandE2E {
+protected:
+    // Starts kesta and waits until it has committed a buffer of width x height to its frame.
+    void StartAndWaitForTheFrame(int width, int height)
+    {
+        m_log = m_folder + "/kesta-0.log";
+        unlink(m_log.c_str());
+        ASSERT_TRUE(m_session.Launch(m_kesta, {KESTA_EXE}, m_log, {"WAYLAND_DEBUG=1"}));
+        const std::string buffer = ", 0, " + std::to_string(width) + ", " + std::to_string(height) + ", " +
+            std::to_string(width * 4) + ", 1)";
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < end && m_kesta.Running()) {
+            const std::string log = Log();
+            const size_t made = log.find(buffer);
+            shown = made != std::string::npos && log.find(".commit()", made) != std::string::npos;
+            if (!shown)
+                std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(shown) << "no " << width << "x" << height << " buffer committed; see " << m_log;
+    }
+
+    void ExpectNoOpenGL()
+    {
+        std::ifstream maps("/proc/" + std::to_string(m_kesta.Pid()) + "/maps");
+        ASSERT_TRUE(maps.good());
+        std::string line;
+        while (std::getline(maps, line))
+            for (const char* lib : {"/libGL", "/libEGL", "/libGLES", "/libglapi", "/libOpenGL", "_dri.so"})
+                EXPECT_EQ(line.find(lib), std::string::npos) << line;
+    }
+
+    void EndBySigterm()
+    {
+        ASSERT_EQ(kill(m_kesta.Pid(), SIGTERM), 0);
+        std::optional<int> status = m_kesta.Wait(5s);
+        ASSERT_TRUE(status.has_value()) << "kesta runs on after SIGTERM; see " << m_log;
+        EXPECT_EQ(*status, -1) << "not ended by the signal; see " << m_log;
+        EXPECT_EQ(Log().find("kesta:"), std::string::npos) << Log();
+    }
+};
+
+TEST_P(HeadlessE2E, TheFrameCoversTheOutputWithoutOpenGLAndEndsOnSigterm)
+{
+    StartAndWaitForTheFrame(kWidth, kHeight);
+    ExpectNoOpenGL();
+    EndBySigterm();
+}
+
+TEST_P(HeadlessE2E, TheCompositorKilledEndsWithStatusOne)
+{
+    StartAndWaitForTheFrame(kWidth, kHeight);
+    KillCompositorAndExpectTheLoss();
+}
+
+// Buffer scale 1 on an output of scale 2 (a 2048x1536 mode, 1024x768 logical): the frame's
+// buffers have the logical size, which the compositor doubles.
+TEST_P(HeadlessE2E, AnOutputOfScaleTwoTakesTheLogicalSize)
+{
+    StartAndWaitForTheFrame(kWidth, kHeight);
+    EXPECT_NE(Log().find("wl_output@"), std::string::npos);
+    EXPECT_NE(Log().find(".scale(2)"), std::string::npos) << "the output is not of scale 2";
+    EndBySigterm();
+}
+
+TEST_P(HeadlessE2E, ACompositorWithoutXdgShellIsNamedAndEndsWithStatusOne)
+{
+    m_log = m_folder + "/kesta-0.log";
+    unlink(m_log.c_str());
+    ASSERT_TRUE(m_session.Launch(m_kesta, {KESTA_EXE}, m_log));
+    std::optional<int> status = m_kesta.Wait(10s);
+    ASSERT_TRUE(status.has_value()) << "kesta runs on a compositor it cannot draw on; see " << m_log;
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(Log().rfind("kesta: the Wayland display " + m_session.Socket() +
+                              " lacks what Kesta draws with: xdg_wm_base\n",
+                          0),
+              0u)
+        << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(WestonHeadless, HeadlessE2E, ::testing::Values(Compositor::WestonHeadless),
+                         ParamName);
 
 } // namespace
 } // namespace e2e

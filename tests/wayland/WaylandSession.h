@@ -20,7 +20,9 @@
 
 namespace e2e {
 
-enum class Compositor { Weston, Sway };
+// WestonHeadless: weston on its headless backend (pixman), for clients that need no input;
+// screenshots through weston-screenshooter.
+enum class Compositor { Weston, Sway, WestonHeadless };
 const char* CompositorName(Compositor c);
 // How GoogleTest names a compositor parameter.
 inline void PrintTo(Compositor c, std::ostream* os) { *os << CompositorName(c); }
@@ -35,6 +37,10 @@ public:
     // Empty when the compositor and its tools are installed; otherwise what is missing.
     static std::string Missing(Compositor c);
 
+    // The headless weston's output scale (before Start; 1 unless set).
+    void SetScale(int scale) { m_scale = scale; }
+    // The headless weston's shell plugin (before Start; weston's desktop shell unless set).
+    void SetShell(const std::string& shell) { m_shell = shell; }
     // Starts the compositor with one output of this size and waits until a client can connect.
     // weston shows its panel along the top when `panel` is set. Logs go to `folder`.
     bool Start(Compositor c, int width, int height, const std::string& folder, bool panel = false);
@@ -56,10 +62,28 @@ public:
 
     // Keys in xdotool's spelling: "alt+n", "Escape".
     bool Key(const std::string& keys);
+    // Keys held down and let go (xdotool's spelling) on weston; on sway one chord held for the
+    // given time (wtype's virtual keyboard can only play a script).
+    bool KeyDown(const std::string& keys);
+    bool KeyUp(const std::string& keys);
+    bool HoldKeys(const std::string& keys, std::chrono::milliseconds held);
+    // sway: types the keys, then keeps its virtual keyboard for the given time (sway takes the
+    // keyboard focus away with it); `tool` is the typing program, not waited for.
+    bool KeysThenStay(Child& tool, const std::string& keys, std::chrono::milliseconds stay);
+    // sway's tree of windows as swaymsg prints it (JSON); empty on weston or on failure.
+    std::string SwayTree();
+    // Runs swaymsg with these arguments (sway only); its output in *out when given.
+    bool Swaymsg(const std::vector<std::string>& args, std::string* out = nullptr);
+    // Kills the compositor (SIGKILL), as a crash would end it, and waits for its end.
+    void KillCompositor();
+    // The Wayland display's name, as a client sees it (WAYLAND_DISPLAY).
+    const std::string& Socket() const { return m_socket; }
     // The pointer (weston only).
     bool MoveTo(int x, int y);
     bool Press();
     bool Release();
+    // `count` clicks of the left button 80 ms apart, where the pointer is (weston only).
+    bool Clicks(int count);
 
 private:
     bool Run(const std::vector<std::string>& argv, const std::string& log, std::chrono::milliseconds timeout);
@@ -76,6 +100,8 @@ private:
     std::string m_error;
     bool m_dropRoot = false;
     int m_shots = 0;
+    int m_scale = 1;
+    std::string m_shell;
 };
 
 } // namespace e2e

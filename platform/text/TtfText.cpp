@@ -1,6 +1,9 @@
 // Fonts and text: fontconfig picks the file, SDL2_ttf measures and renders, and the glyphs are
 // blended into the framework's pixels here.
 
+#include "platform/text/TtfText.h"
+
+#include <SDL.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -10,7 +13,6 @@
 
 #include "platform/Blend.h"
 #include "platform/BlockFont.h"
-#include "platform/sdl/SdlBackend.h"
 
 namespace kesta {
 
@@ -75,7 +77,31 @@ std::string FindAnyFontFile()
     return file;
 }
 
-int SdlBackend::OpenFont(const BackendFontSpec& spec)
+TtfText::~TtfText()
+{
+    for (Font& font : m_fonts)
+        if (font.ttf)
+            TTF_CloseFont(font.ttf);
+    m_fonts.clear();
+    if (m_ttfStarted)
+        TTF_Quit();
+        // Fontconfig stays initialised: other parts of the process may still use it, and
+        // finalising it under them aborts the exit. Only the sanitizer build gives its caches
+        // back, for the leak check (see CMakeLists.txt).
+#if defined(KESTA_FINALISE_FONTCONFIG)
+    if (m_fontconfigStarted)
+        FcFini();
+#endif
+}
+
+const TtfText::Font* TtfText::Find(int font) const
+{
+    if (font <= 0 || font > static_cast<int>(m_fonts.size()))
+        return nullptr;
+    return &m_fonts[static_cast<size_t>(font) - 1];
+}
+
+int TtfText::OpenFont(const BackendFontSpec& spec)
 {
     if (spec.pointSize <= 0)
         return 0;
@@ -129,42 +155,43 @@ int SdlBackend::OpenFont(const BackendFontSpec& spec)
     return static_cast<int>(m_fonts.size());
 }
 
-BackendFontMetrics SdlBackend::GetFontMetrics(int font)
+BackendFontMetrics TtfText::GetFontMetrics(int font)
 {
-    if (font <= 0 || font > static_cast<int>(m_fonts.size()))
+    const Font* f = Find(font);
+    if (!f)
         return BackendFontMetrics {};
-    const Font& f = m_fonts[static_cast<size_t>(font) - 1];
-    if (!f.ttf)
-        return BlockFontMetrics(f.pointSize);
-    return BackendFontMetrics {TTF_FontHeight(f.ttf), TTF_FontAscent(f.ttf)};
+    if (!f->ttf)
+        return BlockFontMetrics(f->pointSize);
+    return BackendFontMetrics {TTF_FontHeight(f->ttf), TTF_FontAscent(f->ttf)};
 }
 
-int SdlBackend::MeasureText(int font, const char* text)
+int TtfText::MeasureText(int font, const char* text)
 {
-    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text)
+    const Font* f = Find(font);
+    if (!f || !text || !*text)
         return 0;
-    const Font& f = m_fonts[static_cast<size_t>(font) - 1];
-    if (!f.ttf)
-        return BlockFontMeasure(f.pointSize, text);
+    if (!f->ttf)
+        return BlockFontMeasure(f->pointSize, text);
     int width = 0;
     int height = 0;
-    if (TTF_SizeUTF8(f.ttf, text, &width, &height) != 0)
+    if (TTF_SizeUTF8(f->ttf, text, &width, &height) != 0)
         return 0;
     return width;
 }
 
-void SdlBackend::DrawText(int font, const char* text, int x, int y, std::uint32_t color,
-                          const BackendPixels& target, const BackendRect& clip)
+void TtfText::DrawText(int font, const char* text, int x, int y, std::uint32_t color,
+                       const BackendPixels& target, const BackendRect& clip)
 {
-    if (font <= 0 || font > static_cast<int>(m_fonts.size()) || !text || !*text || !target.pixels)
+    const Font* f = Find(font);
+    if (!f || !text || !*text || !target.pixels)
         return;
-    if (const Font& f = m_fonts[static_cast<size_t>(font) - 1]; !f.ttf) {
-        BlockFontDraw(f.pointSize, text, x, y, color, target, clip);
+    if (!f->ttf) {
+        BlockFontDraw(f->pointSize, text, x, y, color, target, clip);
         return;
     }
     SDL_Color fg {static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8), static_cast<Uint8>(color),
                   255};
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(m_fonts[static_cast<size_t>(font) - 1].ttf, text, fg);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(f->ttf, text, fg);
     if (!rendered)
         return;
     SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
