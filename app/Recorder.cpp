@@ -106,7 +106,9 @@ int Reserve(std::size_t need)
     // The blocks under the newlines are allocated, so that a copy into the mapping never needs
     // one: a full disk is said here, by an error, rather than by a SIGBUS later.
     if (got >= static_cast<off_t>(need)) {
-        error = posix_fallocate(g_recorder.fd, g_recorder.reserved, got);
+        do
+            error = posix_fallocate(g_recorder.fd, g_recorder.reserved, got);
+        while (error == EINTR);
         if (error == 0 || NotSupportedHere(error))
             g_recorder.reserved += got;
     }
