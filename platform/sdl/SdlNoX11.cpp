@@ -6,6 +6,7 @@ namespace kesta {
 
 void InstallX11ErrorFilter() {}
 void RemoveX11ErrorFilter() {}
+bool X11DisplayOpens() { return false; }
 bool PutPixelsX11(SDL_Window*, const BackendPixels&, const SDL_Rect*, int) { return false; }
 bool ScreenSizeX11(SDL_Window*, int*, int*) { return false; }
 bool WorkAreaX11(SDL_Window*, BackendRect*) { return false; }
