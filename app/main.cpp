@@ -157,7 +157,40 @@ int ChooseScale(kesta::IBackend& backend, int option, int environment)
     return fits;
 }
 
-// The backend chosen at start; null (with the reason on stderr) when there is none to run on.
+// An environment variable that names something: set and not empty.
+const char* Named(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The one line said when no display could be reached: which ones were tried, by name, or that
+// the variable naming one is not set.
+void SayNoDisplay(bool triedWayland, bool triedX11)
+{
+    const char* wayland = Named("WAYLAND_DISPLAY");
+    const char* x11 = Named("DISPLAY");
+    if (!triedX11)
+        std::fprintf(stderr, "kesta: cannot connect to the Wayland display %s\n",
+                     wayland ? wayland : "wayland-0");
+    else if (!triedWayland && x11)
+        std::fprintf(stderr, "kesta: cannot open the X11 display %s\n", x11);
+    else if (!triedWayland)
+        std::fprintf(stderr, "kesta: cannot open an X11 display: DISPLAY is not set\n");
+    else if (wayland && x11)
+        std::fprintf(stderr, "kesta: cannot connect to the Wayland display %s, nor open the X11 display %s\n",
+                     wayland, x11);
+    else if (wayland)
+        std::fprintf(stderr, "kesta: cannot connect to the Wayland display %s, and DISPLAY is not set\n",
+                     wayland);
+    else if (x11)
+        std::fprintf(stderr, "kesta: cannot open the X11 display %s, and WAYLAND_DISPLAY is not set\n", x11);
+    else
+        std::fprintf(stderr, "kesta: no display: neither WAYLAND_DISPLAY nor DISPLAY is set\n");
+}
+
+// The backend chosen at start; null (with the one line that says why on stderr) when there is
+// none to run on.
 std::unique_ptr<kesta::IBackend> ChooseBackend()
 {
     const char* asked = std::getenv("KESTA_BACKEND");
@@ -173,13 +206,15 @@ std::unique_ptr<kesta::IBackend> ChooseBackend()
         if (wayland || failed)
             return wayland;
         if (!any) {
-            const char* name = std::getenv("WAYLAND_DISPLAY");
-            std::fprintf(stderr, "kesta: cannot connect to the Wayland display %s\n",
-                         name && *name ? name : "wayland-0");
+            SayNoDisplay(true, false);
             return nullptr;
         }
     }
-    return kesta::CreateSdlBackend();
+    bool failed = false;
+    std::unique_ptr<kesta::IBackend> x11 = kesta::CreateSdlBackend(&failed);
+    if (!x11 && !failed)
+        SayNoDisplay(any, true);
+    return x11;
 }
 
 } // namespace
@@ -199,10 +234,8 @@ int main(int argc, char** argv)
     }
     kesta::InstallEndSignals();
     std::unique_ptr<kesta::IBackend> backend = ChooseBackend();
-    if (!backend) {
-        std::fprintf(stderr, "kesta: no display to show the window on\n");
+    if (!backend)
         return 1;
-    }
     const int scale = ChooseScale(*backend, optionScale, environmentScale);
     AfxSetScale(scale);
     if (record != nullptr) {

@@ -22,9 +22,10 @@
 namespace kesta::bench {
 namespace {
 
-// With `recordTo`, kesta --record's recording on: each move is also a line, written out as the
-// message loop does before it waits: after every move when each is waited for (input slower
-// than Kesta), or after `flushEvery` moves when they come in a burst.
+// With `recordTo`, kesta --record's recording on: each move is also a line, and the recording is
+// flushed as the message loop does before it waits: after every move when each is waited for
+// (input slower than Kesta), or after `flushEvery` moves when they come in a burst. A file
+// on /tmp is a mapped one, so a flush has nothing left to write.
 void ShellMoves(benchmark::State& state, const char* recordTo, int flushEvery)
 {
     ResetProcessState();

@@ -206,9 +206,11 @@ public:
 // (WAYLAND_DISPLAY, or the default socket), saying nothing; when one is reached but cannot host
 // the program (no shared memory, no xdg-shell) it writes the reason to stderr and *failed is set.
 std::unique_ptr<IBackend> CreateWaylandBackend(bool* failed);
-// The SDL2 backend (platform/sdl/), on X11. Returns null, after writing the reason to stderr, when SDL's
-// video subsystem cannot start (no display).
-std::unique_ptr<IBackend> CreateSdlBackend();
+// The SDL2 backend (platform/sdl/), on X11. Returns null when SDL's video subsystem cannot start.
+// With `failed`: saying nothing when no X11 display can be opened (DISPLAY unset or naming none),
+// and writing the reason to stderr, with *failed set, when one opens but SDL cannot start on it;
+// without it, the reason is written in either case.
+std::unique_ptr<IBackend> CreateSdlBackend(bool* failed = nullptr);
 // The browser backend (platform/web/, Emscripten builds only). Returns null, after writing the
 // reason to stderr, when the page cannot host it.
 std::unique_ptr<IBackend> CreateWebBackend();

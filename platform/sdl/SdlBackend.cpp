@@ -7,19 +7,26 @@
 
 namespace kesta {
 
-std::unique_ptr<IBackend> CreateSdlBackend()
+std::unique_ptr<IBackend> CreateSdlBackend(bool* failed)
 {
+    if (failed != nullptr)
+        *failed = false;
     auto backend = std::make_unique<SdlBackend>();
     std::string error;
-    if (!backend->Start(&error)) {
-        std::fprintf(stderr, "kesta: cannot open a window: %s\n", error.c_str());
+    bool reached = false;
+    if (!backend->Start(&error, &reached)) {
+        if (reached || failed == nullptr)
+            std::fprintf(stderr, "kesta: cannot open a window: %s\n", error.c_str());
+        if (failed != nullptr)
+            *failed = reached;
         return nullptr;
     }
     return backend;
 }
 
-bool SdlBackend::Start(std::string* error)
+bool SdlBackend::Start(std::string* error, bool* reached)
 {
+    *reached = true;
     // Hints are read when the video subsystem starts or a window is made, so they go first.
     // The plain shared-memory present; SDL's environment variable may still ask for another.
     // SDL reads this one when the first window surface is made, after the driver is known.
@@ -48,6 +55,8 @@ bool SdlBackend::Start(std::string* error)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         RemoveX11ErrorFilter();
+        // Only a display that opens, and on which SDL still fails, is more than no display.
+        *reached = X11DisplayOpens();
         return false;
     }
     m_started = true;
@@ -57,6 +66,7 @@ bool SdlBackend::Start(std::string* error)
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
         !(asked && std::strcmp(asked, driver) == 0)) {
         *error = "no display (DISPLAY leads to none)";
+        *reached = false;
         return false;
     }
     // There is no text entry, and with text input on Alt+N also produces a text event.

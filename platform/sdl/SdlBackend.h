@@ -37,8 +37,9 @@ public:
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
-    // Starts SDL's video subsystem; false, with SDL's reason in *error, when it cannot.
-    bool Start(std::string* error);
+    // Starts SDL's video subsystem; false, with SDL's reason in *error, when it cannot, and
+    // *reached false when that is for want of an X11 display.
+    bool Start(std::string* error, bool* reached);
 
     void GetDisplaySize(int* width, int* height) override;
     BackendRect GetWorkArea() override;
@@ -108,6 +109,8 @@ double ReadX11Dpi();
 // Puts every image of the spec's icon (the first, then the larger ones) in the window's
 // _NET_WM_ICON; false where that cannot be done (not X11).
 bool SetIconsX11(SDL_Window* window, const BackendWindowSpec& spec);
+// Whether the X11 display that DISPLAY names opens (a connection made and closed again).
+bool X11DisplayOpens();
 // Puts the rectangles of pixels (0x00RRGGBB) into the window's top-left corner straight through
 // Xlib, for a window larger than SDL's window surface can be; false where that cannot be done
 // (not X11, a visual of another pixel layout).

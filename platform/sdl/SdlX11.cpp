@@ -88,6 +88,15 @@ void RemoveX11ErrorFilter()
     g_previousIOHandler = nullptr;
 }
 
+bool X11DisplayOpens()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
 bool PutPixelsX11(SDL_Window* window, const BackendPixels& pixels, const SDL_Rect* rects, int count)
 {
     SDL_SysWMinfo info;

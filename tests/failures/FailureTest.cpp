@@ -192,7 +192,8 @@ void ExpectEndsBySignal(pid_t pid, const std::function<std::optional<int>()>& wa
 // --- A display that accepts the connection and never answers ---
 
 // A listening socket under a free display number: the kernel completes a client's connection,
-// nobody ever reads it.
+// nobody ever reads it. Started without listening, only the number is claimed: a display that
+// does not exist, and that no X server takes meanwhile.
 class SilentDisplay {
 public:
     ~SilentDisplay()
@@ -205,7 +206,7 @@ public:
             unlink(m_lock.c_str());
     }
 
-    bool Start()
+    bool Start(bool listening = true)
     {
         mkdir("/tmp/.X11-unix", 01777);
         for (int n = 600 + getpid() % 2000, tries = 0; tries < 500; ++n, ++tries) {
@@ -225,6 +226,9 @@ public:
                 m_lock.clear();
                 continue;
             }
+            m_name = ":" + std::to_string(n);
+            if (!listening)
+                return true;
             m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un addr {};
             addr.sun_family = AF_UNIX;
@@ -232,7 +236,6 @@ public:
             if (bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_fd, 8) != 0)
                 return false;
             m_socket = socketPath;
-            m_name = ":" + std::to_string(n);
             return true;
         }
         return false;
@@ -268,6 +271,71 @@ void SignalWhileTheDisplayNeverAnswers(int sig)
     ASSERT_TRUE(display.WaitForClient(20s)) << "kesta never connected to " << display.Name();
     ExpectEndsBySignal(
         kesta.Pid(), [&] { return kesta.Wait(20s); }, sig, dir + "/kesta.log");
+}
+
+// --- No display to show on ---
+
+// Without a display Kesta says in one line which one it tried, by name, or that none is named,
+// and ends with 1; nothing from the libraries comes before it. The Wayland socket is looked for
+// in an empty runtime folder, where there is none.
+void NoDisplaySaysWhichItTried()
+{
+    SilentDisplay absent;
+    ASSERT_TRUE(absent.Start(false)) << "no free display number";
+    const std::string x = absent.Name();
+    const std::string dir = Folder("no-display");
+    const std::string runtime = dir + "/runtime";
+    fs::create_directories(runtime);
+    const std::string inRuntime = "XDG_RUNTIME_DIR=" + runtime;
+    const std::vector<std::string> all = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "KESTA_BACKEND",
+                                          "XDG_RUNTIME_DIR"};
+    const struct {
+        const char* name;
+        std::vector<std::string> set;
+        std::string err;
+    } cases[] = {
+        {"none", {inRuntime}, "kesta: no display: neither WAYLAND_DISPLAY nor DISPLAY is set\n"},
+        {"none-no-runtime-folder", {}, "kesta: no display: neither WAYLAND_DISPLAY nor DISPLAY is set\n"},
+        {"absent-x11",
+         {inRuntime, "DISPLAY=" + x},
+         "kesta: cannot open the X11 display " + x + ", and WAYLAND_DISPLAY is not set\n"},
+        {"missing-socket",
+         {inRuntime, "WAYLAND_DISPLAY=kesta-no-socket"},
+         "kesta: cannot connect to the Wayland display kesta-no-socket, and DISPLAY is not set\n"},
+        {"missing-socket-path",
+         {"WAYLAND_DISPLAY=" + runtime + "/none"},
+         "kesta: cannot connect to the Wayland display " + runtime + "/none, and DISPLAY is not set\n"},
+        {"missing-socket-no-runtime-folder",
+         {"WAYLAND_DISPLAY=kesta-no-socket"},
+         "kesta: cannot connect to the Wayland display kesta-no-socket, and DISPLAY is not set\n"},
+        {"both",
+         {inRuntime, "WAYLAND_DISPLAY=kesta-no-socket", "DISPLAY=" + x},
+         "kesta: cannot connect to the Wayland display kesta-no-socket, nor open the X11 display " + x +
+             "\n"},
+        {"x11-asked-absent",
+         {inRuntime, "KESTA_BACKEND=x11", "DISPLAY=" + x, "WAYLAND_DISPLAY=kesta-no-socket"},
+         "kesta: cannot open the X11 display " + x + "\n"},
+        {"x11-asked-none",
+         {inRuntime, "KESTA_BACKEND=x11"},
+         "kesta: cannot open an X11 display: DISPLAY is not set\n"},
+        {"wayland-asked-missing",
+         {inRuntime, "KESTA_BACKEND=wayland", "WAYLAND_DISPLAY=kesta-no-socket", "DISPLAY=" + x},
+         "kesta: cannot connect to the Wayland display kesta-no-socket\n"},
+        {"wayland-asked-none",
+         {inRuntime, "KESTA_BACKEND=wayland"},
+         "kesta: cannot connect to the Wayland display wayland-0\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir + "/" + c.name + ".out";
+        const std::string err = dir + "/" + c.name + ".err";
+        Process kesta;
+        ASSERT_TRUE(kesta.Start({{KESTA_EXE}, c.set, all, out, err})) << c.name;
+        const std::optional<int> status = kesta.Wait(20s);
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
+            << c.name << ": " << Describe(status);
+        EXPECT_EQ(ReadText(err), c.err) << c.name;
+        EXPECT_EQ(ReadText(out), "") << c.name;
+    }
 }
 
 // --- Signals while Kesta runs ---
@@ -1328,6 +1396,7 @@ const Case kCases[] = {
     {"AboutBoxSIGINT", SignalWithTheAboutBoxOpen},
     {"BacklogOf1500KeysSIGTERM", SignalBehindABacklogOfKeys},
     {"ExitIsStatusZero", ExitStillEndsWithStatusZero},
+    {"NoDisplay", NoDisplaySaysWhichItTried},
     {"EightBitScreen", EightBitScreen},
     {"BackBufferBeyondMemory", BackBufferBeyondTheMemoryLimit},
     {"ReplayScreenBeyondMemory", ReplayScreenBeyondTheMemoryLimit},

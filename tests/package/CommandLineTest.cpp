@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY"};
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "KESTA_BACKEND"};
 const std::string kUsage = "usage: kesta [--scale N] [--record FILE] | --help | --version\n";
 
 struct CommandLineCase {
@@ -30,8 +30,7 @@ TEST(KestaCommandLine, EachCase)
 {
     const std::string version = "kesta " + ResourceVersion() + "\n";
     const std::vector<CommandLineCase> cases = {
-        // What SDL and the libraries under it add about the missing display varies.
-        {{}, 1, "", false, "no display", true},
+        {{}, 1, "", false, "kesta: no display: neither WAYLAND_DISPLAY nor DISPLAY is set\n"},
         {{"--help"}, 0, kUsage + "\n", true, ""},
         {{"--version"}, 0, version, false, ""},
         {{"--frobnicate"}, 2, "", false, "kesta: unknown option '--frobnicate'\n" + kUsage},
