@@ -1,5 +1,6 @@
 #include "desktop/Desktop.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "surface/DC.h"
@@ -77,6 +78,7 @@ void CDesktop::HandleEvent(int event)
             break;
         case DS_DELIVER:
             if ((*m_current)->m_pWindow->m_state == WST_CLOSED) {
+                Forget(*m_current);
                 delete *m_current;
                 m_windows.erase(m_current);
                 m_current = m_windows.end();
@@ -105,6 +107,16 @@ void CDesktop::HandleEvent(int event)
         }
         if (m_state == DS_IDLE)
             return;
+    }
+}
+
+// A window about to be deleted keeps its record, so that the next repaint clears what it
+// painted, but no longer names it.
+void CDesktop::Forget(const CWindowController* controller)
+{
+    for (Painted& painted : m_painted) {
+        if (painted.controller == controller)
+            painted.controller = nullptr;
     }
 }
 
@@ -138,15 +150,142 @@ bool CDesktop::HitCurrent()
     return x <= px && px <= x + w.m_width && y <= py && py <= top + w.m_height && (expanded || py < top);
 }
 
-// The fill uses a brush object without a handle, so the back buffer's own brush, white, clears it.
+// Repaints the back buffer and presents it. The picture is always what clearing the whole buffer
+// and painting every window bottom to top gives; when the desktop knows what the buffer holds,
+// it clears and paints only where that picture may differ from it (RepaintRegion).
 void CDesktop::RepaintAll()
+{
+    m_repainting = true;
+    if (!RepaintRegion())
+        RepaintEverything();
+    m_drawnOutside.Clear();
+    Present();
+    m_repainting = false;
+}
+
+CDesktop::PaintKey CDesktop::KeyOf(const CWindowController* controller)
+{
+    const CEmulatedWindow& w = *controller->m_pWindow;
+    return PaintKey {w.m_x,
+                     w.m_y,
+                     w.m_width,
+                     w.m_height,
+                     w.m_titleHeight,
+                     w.m_buttonSize,
+                     w.m_glyphSize,
+                     w.m_state,
+                     controller->m_state,
+                     {w.m_activeTitleColor, w.m_inactiveTitleColor, w.m_frameColor, w.m_buttonColor,
+                      w.m_glyphColor, w.m_clientColor}};
+}
+
+// The fill uses a brush object without a handle, so the back buffer's own brush, white, clears it.
+void CDesktop::RepaintEverything()
 {
     CBrush background;
     const CRect everything(-10000, -10000, 10000, 10000);
     m_pMemDC->FillRect(&everything, &background);
-    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
+    m_next.clear();
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
         (*it)->HandleEvent(EV_PAINT);
-    Present();
+        const CPaintExtent extent = (*it)->PaintExtent();
+        m_next.push_back(Painted {*it, KeyOf(*it), extent.bounds, extent.cover});
+    }
+    std::swap(m_painted, m_next);
+    m_knownImage = m_pMemDC->GetImageStamp();
+    m_known = m_knownImage.where != nullptr;
+}
+
+namespace {
+
+CDamageRect Intersection(const CDamageRect& a, const CDamageRect& b)
+{
+    return CDamageRect {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                        std::min(a.y1, b.y1)};
+}
+
+bool Contains(const CDamageRect& outer, const CDamageRect& inner)
+{
+    return !outer.Empty() && outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && inner.x1 <= outer.x1 &&
+        inner.y1 <= outer.y1;
+}
+
+bool Meets(const CDamageRect& a, const CDamageRect& b) { return !Intersection(a, b).Empty(); }
+
+} // namespace
+
+// The region that may differ from a full repaint: what was drawn outside repaints, and the old
+// and new extents of every window whose paint would change: created, closed, moved in the
+// stack, or with any of its geometry, colours or states changed. The stack is matched against
+// the last repaint's records bottom to top; a record that does not match the next window is a
+// window closed or raised since, and a window left without a record is new or raised. The
+// windows matched keep their order, so outside the region the picture stays as it was.
+// False when the buffer's content is not known: a first repaint, or a new back buffer.
+bool CDesktop::RepaintRegion()
+{
+    const CSurfaceStamp image = m_pMemDC->GetImageStamp();
+    if (!m_regionRepaints || !m_known || image.where == nullptr || !(image == m_knownImage))
+        return false;
+    // Only the buffer's own pixels matter; window extents may reach far beyond it.
+    const CDamageRect limits {0, 0, image.width, image.height};
+    CDamage region = m_drawnOutside;
+    const auto add = [&](const CDamageRect& r) { region.Add(Intersection(r, limits)); };
+    const CDamage drawn = m_pMemDC->GetDamage();
+    if (region.All() || drawn.All())
+        return false;
+    for (int i = 0; i < drawn.Count(); ++i)
+        region.Add(drawn[i]);
+
+    m_next.clear();
+    std::size_t old = 0;
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
+        CWindowController* controller = *it;
+        while (old < m_painted.size() && m_painted[old].controller != controller)
+            add(m_painted[old++].bounds);
+        const PaintKey key = KeyOf(controller);
+        if (old < m_painted.size()) {
+            const Painted& was = m_painted[old++];
+            if (was.key == key) {
+                m_next.push_back(was);
+                continue;
+            }
+            add(was.bounds);
+        }
+        const CPaintExtent extent = controller->PaintExtent();
+        m_next.push_back(Painted {controller, key, extent.bounds, extent.cover});
+        add(extent.bounds);
+    }
+    for (; old < m_painted.size(); ++old)
+        add(m_painted[old].bounds);
+
+    // Each rectangle is cleared and painted as a whole repaint would leave it. Below the topmost
+    // window that covers it nothing shows, so the clearing and the paints start there.
+    CBrush background;
+    const CRect everything(-10000, -10000, 10000, 10000);
+    for (int i = 0; i < region.Count(); ++i) {
+        const CDamageRect box = Intersection(region[i], limits);
+        if (box.Empty())
+            continue;
+        std::size_t first = 0;
+        bool covered = false;
+        for (std::size_t k = m_next.size(); k-- > 0;) {
+            if (Contains(m_next[k].cover, box)) {
+                first = k;
+                covered = true;
+                break;
+            }
+        }
+        m_pMemDC->SetClipBox(box);
+        if (!covered)
+            m_pMemDC->FillRect(&everything, &background);
+        for (std::size_t k = first; k < m_next.size(); ++k) {
+            if (Meets(m_next[k].bounds, box))
+                m_next[k].controller->HandleEvent(EV_PAINT);
+        }
+        m_pMemDC->ClearClipBox();
+    }
+    std::swap(m_painted, m_next);
+    return true;
 }
 
 // The screen's size is asked at every presentation; the copy reads nothing beyond the back buffer.
@@ -164,6 +303,13 @@ void CDesktop::Present()
         m_pScreenDC->BitBltRects(m_pMemDC->GetDamage(), width, height, m_pMemDC);
     else
         m_pScreenDC->BitBlt(0, 0, width, height, m_pMemDC, 0, 0, SRCCOPY);
+    if (!m_repainting) {
+        const CDamage drawn = m_pMemDC->GetDamage();
+        if (drawn.All())
+            m_drawnOutside.AddAll();
+        for (int i = 0; i < drawn.Count(); ++i)
+            m_drawnOutside.Add(drawn[i]);
+    }
     m_pMemDC->ClearDamage();
     m_presentedStamp = m_pScreenDC->GetStamp();
     m_presented = m_presentedStamp.where != nullptr;
