@@ -165,6 +165,7 @@ void DragStep(benchmark::State& state, ScreenSize size, bool large)
         top.m_y = 20;
         top.m_width = size.width - 60;
         top.m_height = size.height - 60 - top.m_titleHeight;
+        rig.Desktop().WindowsChanged();
         rig.Send(EV_PAINT, 0, 0);
     }
     const int grabX = top.m_x + 50, grabY = top.m_y + 10;
@@ -209,6 +210,7 @@ std::pair<int, int> LineUp(DesktopRig& rig)
         w.m_x = 20 + i * step;
         w.m_y = 200;
     }
+    rig.Desktop().WindowsChanged();
     const CEmulatedWindow& bottom = *windows.back()->m_pWindow;
     return {bottom.m_x, bottom.m_y + bottom.m_titleHeight + 20};
 }

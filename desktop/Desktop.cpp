@@ -62,6 +62,7 @@ void CDesktop::HandleEvent(int event)
             if (HitCurrent()) {
                 m_state = DS_DELIVER;
             } else {
+                TouchFront();
                 (*m_current)->HandleEvent(EV_DEACTIVATE);
                 m_state = DS_SEARCH;
             }
@@ -99,9 +100,11 @@ void CDesktop::HandleEvent(int event)
 
         if (m_state != passState) {
             if (m_state == DS_DELIVER) {
+                TouchFront();
                 (*m_current)->HandleEvent(event);
                 Present();
             } else if (m_state == DS_CREATED) {
+                TouchFront();
                 (*m_current)->HandleEvent(EV_NEWWINDOW);
             }
         }
@@ -110,28 +113,46 @@ void CDesktop::HandleEvent(int event)
     }
 }
 
+// The desktop hands events to the windows in the stack, and only through them do windows change:
+// a window it hands one to, and every window above a place in the stack that changes, may now
+// paint differently. Places count from the bottom, so a window added on top moves none.
+void CDesktop::Touch(std::size_t fromBottom) { m_stale = std::min(m_stale, fromBottom); }
+
+void CDesktop::TouchFront()
+{
+    if (!m_windows.empty())
+        Touch(m_windows.size() - 1);
+}
+
+void CDesktop::WindowsChanged() { m_stale = 0; }
+
 // A window about to be deleted keeps its record, so that the next repaint clears what it
 // painted, but no longer names it.
 void CDesktop::Forget(const CWindowController* controller)
 {
-    for (Painted& painted : m_painted) {
-        if (painted.controller == controller)
-            painted.controller = nullptr;
+    TouchFront();
+    for (std::size_t i = std::min(m_stale, m_painted.size()); i < m_painted.size(); ++i) {
+        if (m_painted[i].controller == controller)
+            m_painted[i].controller = nullptr;
     }
 }
 
 void CDesktop::AddWindow()
 {
     auto* controller = new CWindowController(m_pMemDC, this);
-    if (!m_windows.empty())
+    if (!m_windows.empty()) {
+        TouchFront();
         m_windows.front()->HandleEvent(EV_DEACTIVATE);
+    }
     m_windows.push_front(controller);
+    TouchFront();
     controller->HandleEvent(EV_NEWWINDOW);
     m_current = m_windows.begin();
 }
 
 void CDesktop::BringToFront()
 {
+    Touch(m_windows.size() - 1 - static_cast<std::size_t>(std::distance(m_windows.begin(), m_current)));
     CWindowController* controller = *m_current;
     m_windows.erase(m_current);
     m_windows.push_front(controller);
@@ -192,6 +213,7 @@ void CDesktop::RepaintEverything()
         m_next.push_back(Painted {*it, KeyOf(*it), extent.bounds, extent.cover});
     }
     std::swap(m_painted, m_next);
+    m_stale = m_painted.size();
     m_knownImage = m_pMemDC->GetImageStamp();
     m_known = m_knownImage.where != nullptr;
 }
@@ -236,56 +258,89 @@ bool CDesktop::RepaintRegion()
     for (int i = 0; i < drawn.Count(); ++i)
         region.Add(drawn[i]);
 
-    m_next.clear();
+    // Below the lowest place touched since the last repaint the stack stands as it was, and its
+    // records hold. The windows from there up are matched against the records from there up.
+    const std::size_t kept = std::min({m_stale, m_painted.size(), m_windows.size()});
+    m_above.clear();
+    for (auto top = m_windows.begin(); m_above.size() < m_windows.size() - kept; ++top)
+        m_above.push_back(*top);
+    m_next.assign(m_painted.begin() + static_cast<std::ptrdiff_t>(kept), m_painted.end());
+    m_painted.resize(kept);
     std::size_t old = 0;
-    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
+    for (auto it = m_above.rbegin(); it != m_above.rend(); ++it) {
         CWindowController* controller = *it;
-        while (old < m_painted.size() && m_painted[old].controller != controller)
-            add(m_painted[old++].bounds);
+        while (old < m_next.size() && m_next[old].controller != controller)
+            add(m_next[old++].bounds);
         const PaintKey key = KeyOf(controller);
-        if (old < m_painted.size()) {
-            const Painted& was = m_painted[old++];
+        if (old < m_next.size()) {
+            const Painted& was = m_next[old++];
             if (was.key == key) {
-                m_next.push_back(was);
+                m_painted.push_back(was);
                 continue;
             }
             add(was.bounds);
         }
         const CPaintExtent extent = controller->PaintExtent();
-        m_next.push_back(Painted {controller, key, extent.bounds, extent.cover});
+        m_painted.push_back(Painted {controller, key, extent.bounds, extent.cover});
         add(extent.bounds);
     }
-    for (; old < m_painted.size(); ++old)
-        add(m_painted[old].bounds);
+    for (; old < m_next.size(); ++old)
+        add(m_next[old].bounds);
 
-    // Each rectangle is cleared and painted as a whole repaint would leave it. Below the topmost
-    // window that covers it nothing shows, so the clearing and the paints start there.
-    CBrush background;
-    const CRect everything(-10000, -10000, 10000, 10000);
     for (int i = 0; i < region.Count(); ++i) {
         const CDamageRect box = Intersection(region[i], limits);
-        if (box.Empty())
-            continue;
-        std::size_t first = 0;
-        bool covered = false;
-        for (std::size_t k = m_next.size(); k-- > 0;) {
-            if (Contains(m_next[k].cover, box)) {
-                first = k;
-                covered = true;
-                break;
-            }
-        }
+        if (!box.Empty())
+            PaintBox(box, 0, kAllWindows);
+    }
+    m_stale = m_painted.size();
+    return true;
+}
+
+// Clears and paints `box` as a whole repaint would leave it. The windows that may show there
+// are those whose extent meets it, down to the topmost one that covers it wholly, below which
+// nothing shows. m_meeting[from, to) lists, top first, the windows that met the box this one was
+// split from (kAllWindows: every window). Where many windows meet a box and none covers it, its
+// halves are painted one by one instead: a smaller box is more often covered by one window.
+void CDesktop::PaintBox(const CDamageRect& box, std::size_t from, std::size_t to)
+{
+    constexpr std::size_t kManyWindows = 4;
+    constexpr std::int64_t kSmallestSplit = 32;
+    const std::size_t begin = m_meeting.size();
+    bool covered = false;
+    const auto consider = [&](std::size_t k) {
+        const Painted& painted = m_painted[k];
+        if (!Meets(painted.bounds, box))
+            return false;
+        m_meeting.push_back(k);
+        covered = Contains(painted.cover, box);
+        return covered;
+    };
+    if (to == kAllWindows) {
+        for (std::size_t k = m_painted.size(); k-- > 0 && !consider(k);) {}
+    } else {
+        for (std::size_t i = from; i < to && !consider(m_meeting[i]); ++i) {}
+    }
+    const std::size_t end = m_meeting.size();
+    const std::int64_t width = box.x1 - box.x0, height = box.y1 - box.y0;
+    if (!covered && end - begin > kManyWindows && (width > kSmallestSplit || height > kSmallestSplit)) {
+        CDamageRect first = box, second = box;
+        if (width >= height)
+            first.x1 = second.x0 = box.x0 + width / 2;
+        else
+            first.y1 = second.y0 = box.y0 + height / 2;
+        PaintBox(first, begin, end);
+        PaintBox(second, begin, end);
+    } else {
+        CBrush background;
+        const CRect everything(-10000, -10000, 10000, 10000);
         m_pMemDC->SetClipBox(box);
         if (!covered)
             m_pMemDC->FillRect(&everything, &background);
-        for (std::size_t k = first; k < m_next.size(); ++k) {
-            if (Meets(m_next[k].bounds, box))
-                m_next[k].controller->HandleEvent(EV_PAINT);
-        }
+        for (std::size_t i = end; i-- > begin;)
+            m_painted[m_meeting[i]].controller->HandleEvent(EV_PAINT);
         m_pMemDC->ClearClipBox();
     }
-    std::swap(m_painted, m_next);
-    return true;
+    m_meeting.resize(begin);
 }
 
 // The screen's size is asked at every presentation; the copy reads nothing beyond the back buffer.

@@ -45,6 +45,9 @@ public:
     // Tests: every repaint clears the whole back buffer and paints every window when false (the
     // picture it leaves is the same either way).
     void SetRegionRepaints(bool regionOnly) { m_regionRepaints = regionOnly; }
+    // Windows change only through the events the desktop hands them. Code that changes a
+    // window's fields itself (a benchmark's layout) calls this before the next repaint.
+    void WindowsChanged();
     // Tests: called at the end of every presentation.
     void ObservePresents(std::function<void()> observer) { m_presentObserver = std::move(observer); }
 
@@ -52,6 +55,10 @@ private:
     void AddWindow();
     void BringToFront();
     void Forget(const CWindowController* controller);
+    void Touch(std::size_t fromBottom);
+    void TouchFront();
+    static constexpr std::size_t kAllWindows = static_cast<std::size_t>(-1);
+    void PaintBox(const CDamageRect& box, std::size_t from, std::size_t to);
     void RepaintAll();
     void RepaintEverything();
     bool RepaintRegion();
@@ -93,8 +100,11 @@ private:
     bool m_known = false;       // the records below describe the back buffer
     CSurfaceStamp m_knownImage; // the back buffer's image they describe
     std::vector<Painted> m_painted;
-    std::vector<Painted> m_next; // the next repaint's records, kept for their storage
-    CDamage m_drawnOutside;      // drawn into the back buffer outside repaints and presented
+    std::vector<Painted> m_next;             // scratch of RepaintRegion, kept for its storage
+    std::vector<CWindowController*> m_above; // likewise
+    std::vector<std::size_t> m_meeting;      // PaintBox's lists of windows, one after another
+    std::size_t m_stale = 0; // records from this place up (from the bottom) may be out of date
+    CDamage m_drawnOutside;  // drawn into the back buffer outside repaints and presented
     bool m_repainting = false;
     static PaintKey KeyOf(const CWindowController* controller);
 };
