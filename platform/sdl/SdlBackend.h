@@ -95,6 +95,10 @@ private:
     // Turns one SDL event into *out; false for events the framework has no use for.
     bool Translate(const SDL_Event& in, BackendEvent* out);
     int IdOf(Uint32 sdlWindowId) const;
+    // Blocks until the X connection has input to read (true), or until there is nothing of it to
+    // wait on or another thread has queued an event (false: SDL's own wait takes over).
+    bool WaitForInput();
+    static int SDLCALL OnEventQueued(void* backend, SDL_Event* event);
 
     std::map<int, Window> m_windows;
     int m_nextWindow = 1;
@@ -104,12 +108,24 @@ private:
     bool m_fontconfigStarted = false;
     bool m_noFontReported = false;
     bool m_wayland = false; // SDL runs on its Wayland driver
+    // A pipe that another thread's SDL_PushEvent writes a byte to (OnEventQueued), so that a wait
+    // on the X connection wakes for it too; -1 when there is none.
+    int m_wake[2] = {-1, -1};
+    SDL_threadID m_mainThread = 0;
+    static constexpr Uint64 kPumpAtLeastEveryMs = 10;
+    Uint64 m_lastPump = 0; // SDL_GetTicks64 at the last pump of the X connection
 };
 
 // Drops the one X error that SDL's event wakeups cause when a window has just been destroyed
 // (SdlX11.cpp; no-ops in builds without X11). Installed before SDL starts, removed after it.
 void InstallX11ErrorFilter();
 void RemoveX11ErrorFilter();
+
+// The X connection of SDL's X11 driver behind a window (null on any other driver), its socket,
+// and whether Xlib holds events already read from it (asking reads nothing).
+void* X11DisplayOf(SDL_Window* window);
+int X11Descriptor(void* display);
+bool X11EventsQueued(void* display);
 
 // Key translation (SdlKeys.cpp).
 int VirtualKeyFromSdl(const SDL_Keysym& key);

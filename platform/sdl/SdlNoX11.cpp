@@ -1,4 +1,4 @@
-// Builds without X11: there is no X error to filter.
+// Builds without X11: there is no X error to filter and no X connection to wait on.
 
 #include "platform/sdl/SdlBackend.h"
 
@@ -6,5 +6,8 @@ namespace kesta {
 
 void InstallX11ErrorFilter() {}
 void RemoveX11ErrorFilter() {}
+void* X11DisplayOf(SDL_Window*) { return nullptr; }
+int X11Descriptor(void*) { return -1; }
+bool X11EventsQueued(void*) { return false; }
 
 } // namespace kesta

@@ -7,6 +7,7 @@
 // Xlib's macros (None, Bool, ...) clash with our names, so its headers come last.
 #include "platform/sdl/SdlBackend.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
@@ -32,6 +33,22 @@ void InstallX11ErrorFilter()
     if (g_previousHandler)
         return;
     g_previousHandler = XSetErrorHandler(OnXError);
+}
+
+void* X11DisplayOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    return info.info.x11.display;
+}
+
+int X11Descriptor(void* display) { return ConnectionNumber(static_cast<Display*>(display)); }
+
+bool X11EventsQueued(void* display)
+{
+    return XEventsQueued(static_cast<Display*>(display), QueuedAlready) > 0;
 }
 
 void RemoveX11ErrorFilter()
