@@ -34,7 +34,7 @@ DesktopRig& SharedRig(Layout layout, int windows)
     return *rig;
 }
 
-// --- Full repaint --------------------------------------------------------------------------
+// --- Full repaint (everything invalid) ----------------------------------------------------
 
 // The least a repaint can cost: clear the screen-sized buffer, write every window's area once,
 // copy the buffer to the screen.
@@ -76,7 +76,12 @@ void RepaintAll(benchmark::State& state)
     DesktopRig& rig = SharedRig(Layout::Made, static_cast<int>(state.range(0)));
     RepaintLimitWork limit(rig);
     RunPaired(
-        state, "limit_ns", [&] { rig.Send(EV_PAINT, 0, 0); }, [&] { limit.Run(); });
+        state, "limit_ns",
+        [&] {
+            rig.Desktop().Invalidate(); // everything to repaint
+            rig.Send(EV_PAINT, 0, 0);
+        },
+        [&] { limit.Run(); });
 }
 
 void RepaintLimit(benchmark::State& state)

@@ -48,6 +48,9 @@ public:
     // Windows change only through the events the desktop hands them. Code that changes a
     // window's fields itself (a benchmark's layout) calls this before the next repaint.
     void WindowsChanged();
+    // Benchmarks: the next repaint clears and paints everything, as when the back buffer's
+    // content is not known.
+    void Invalidate() { m_known = false; }
     // Tests: called at the end of every presentation.
     void ObservePresents(std::function<void()> observer) { m_presentObserver = std::move(observer); }
 

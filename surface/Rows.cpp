@@ -203,7 +203,8 @@ KESTA_AVX2 inline __m256i Load(const std::uint32_t* p)
 
 // Blocks larger than this are copied with non-temporal stores, as memcpy copies large blocks:
 // they go to memory without first reading each destination line into the cache, where such a
-// block would not stay anyway. Twice the largest cache of the processors this runs on.
+// block, with its source beside it, would not stay anyway. A 1920 x 1080 present (8 MiB) stays
+// below it and in the cache; a 3840 x 2160 one (33 MiB) goes past any last-level cache here.
 constexpr std::int64_t kStreamedBytes = std::int64_t {16} << 20;
 
 template <bool kStream>
