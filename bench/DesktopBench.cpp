@@ -236,6 +236,7 @@ void PressWalk(benchmark::State& state)
         state.PauseTiming();
         const auto [x, y] = LineUp(rig);
         const CWindowController* bottom = rig.Desktop().Windows().back();
+        rig.Desktop().Invalidate(); // the press's repaint and the one it is paired with: both whole
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
@@ -246,6 +247,7 @@ void PressWalk(benchmark::State& state)
         const bool reached = rig.Desktop().Windows().front() == bottom;
         rig.Send(EV_LBUTTONUP, x, y);
         LineUp(rig);
+        rig.Desktop().Invalidate();
         const auto t2 = Clock::now();
         rig.Send(EV_PAINT, 0, 0);
         rig.Send(EV_MOUSEMOVE, x, y); // delivered to the idle top window: a present, nothing else
