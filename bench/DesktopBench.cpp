@@ -34,7 +34,7 @@ DesktopRig& SharedRig(Layout layout, int windows)
     return *rig;
 }
 
-// --- Full repaint --------------------------------------------------------------------------
+// --- Full repaint (everything invalid) ----------------------------------------------------
 
 // The least a repaint can cost: clear the screen-sized buffer, write every window's area once,
 // copy the buffer to the screen.
@@ -76,7 +76,12 @@ void RepaintAll(benchmark::State& state)
     DesktopRig& rig = SharedRig(Layout::Made, static_cast<int>(state.range(0)));
     RepaintLimitWork limit(rig);
     RunPaired(
-        state, "limit_ns", [&] { rig.Send(EV_PAINT, 0, 0); }, [&] { limit.Run(); });
+        state, "limit_ns",
+        [&] {
+            rig.Desktop().Invalidate(); // everything to repaint
+            rig.Send(EV_PAINT, 0, 0);
+        },
+        [&] { limit.Run(); });
 }
 
 void RepaintLimit(benchmark::State& state)
@@ -165,6 +170,7 @@ void DragStep(benchmark::State& state, ScreenSize size, bool large)
         top.m_y = 20;
         top.m_width = size.width - 60;
         top.m_height = size.height - 60 - top.m_titleHeight;
+        rig.Desktop().WindowsChanged();
         rig.Send(EV_PAINT, 0, 0);
     }
     const int grabX = top.m_x + 50, grabY = top.m_y + 10;
@@ -209,6 +215,7 @@ std::pair<int, int> LineUp(DesktopRig& rig)
         w.m_x = 20 + i * step;
         w.m_y = 200;
     }
+    rig.Desktop().WindowsChanged();
     const CEmulatedWindow& bottom = *windows.back()->m_pWindow;
     return {bottom.m_x, bottom.m_y + bottom.m_titleHeight + 20};
 }
@@ -229,6 +236,7 @@ void PressWalk(benchmark::State& state)
         state.PauseTiming();
         const auto [x, y] = LineUp(rig);
         const CWindowController* bottom = rig.Desktop().Windows().back();
+        rig.Desktop().Invalidate(); // the press's repaint and the one it is paired with: both whole
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
@@ -239,6 +247,7 @@ void PressWalk(benchmark::State& state)
         const bool reached = rig.Desktop().Windows().front() == bottom;
         rig.Send(EV_LBUTTONUP, x, y);
         LineUp(rig);
+        rig.Desktop().Invalidate();
         const auto t2 = Clock::now();
         rig.Send(EV_PAINT, 0, 0);
         rig.Send(EV_MOUSEMOVE, x, y); // delivered to the idle top window: a present, nothing else

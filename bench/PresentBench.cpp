@@ -333,7 +333,32 @@ void DragStepWayland(benchmark::State& state, ScreenSize size)
 }
 #endif
 
+// "New window" through the framework: EV_NEWWINDOW, EV_PAINT and the framework's present of what
+// they drew (the new window and the old top's title bar). Ctrl+F4 takes the window away again,
+// untimed.
+void NewWindowSDL(benchmark::State& state, ScreenSize size)
+{
+    Display& display = TheDisplay();
+    FrameworkDesktop rig(size, display.backend.get(), display.error);
+    if (!rig.error.empty()) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        rig.Send(EV_NEWWINDOW, 0, 0);
+        rig.Send(EV_PAINT, 0, 0);
+        afx::PresentPending();
+        state.PauseTiming();
+        rig.Send(EV_CLOSE, 0, 0);
+        rig.Send(EV_PAINT, 0, 0);
+        afx::PresentPending();
+        state.ResumeTiming();
+    }
+}
+
 const bool kRegistered = [] {
+    benchmark::RegisterBenchmark("BM_NewWindowSDL/3840x2160", NewWindowSDL, ScreenSize {3840, 2160})
+        ->UseRealTime();
     for (const ScreenSize size : kSizes) {
         benchmark::RegisterBenchmark(Named("BM_PresentSDL", size).c_str(), PresentSDL, size)->UseRealTime();
         benchmark::RegisterBenchmark(Named("BM_PresentRectSDL", size).c_str(), PresentRectSDL, size)

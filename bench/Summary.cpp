@@ -28,7 +28,7 @@ std::vector<Comparison> Comparisons()
         }
         list.push_back({"BM_FillRect/" + s, "BM_PixmanFill/" + s, 1.00});
     }
-    for (const char* size : {"1920x1080", "215x187"}) {
+    for (const char* size : {"1920x1080", "3840x2160", "215x187"}) {
         const std::string s = size;
         list.push_back(
             {"BM_BitBlt/" + s, "BM_Memcpy/" + s + " (paired)", 1.10, "BM_BitBlt/" + s + ":memcpy_ns"});
@@ -61,6 +61,16 @@ std::vector<Comparison> Comparisons()
     }
     // Wayland on shared memory against X11 through SDL, both whole windows.
     list.push_back({"BM_PresentWayland/1920x1080", "BM_PresentSDL/1920x1080", 1.50});
+    for (const char* event : {"new", "drop", "raise", "collapse", "close"}) {
+        const std::string e = event;
+        for (const char* size : {"1920x1080", "3840x2160", "7680x4320"}) {
+            const std::string name = "BM_Event/" + e + "/" + size;
+            list.push_back({name, "BM_EventLimit/" + e + "/" + size + " (paired)", 3.00, name + ":limit_ns"});
+        }
+        list.push_back({"BM_Event/" + e + "/7680x4320", "BM_Event/" + e + "/1920x1080", 1.25});
+    }
+    list.push_back({"BM_NewWindowAt/2000", "BM_NewWindowAt/100", 1.50});
+    list.push_back({"BM_NewWindowSDL/3840x2160", "BM_PresentSDL/3840x2160", 0.10});
     list.push_back({"BM_ShellMoves", "BM_Memcpy/1920x1080", 0});
     // A recording costs little per event: with a write after every event (each waited for), and
     // with one write for a burst of 64.
@@ -146,13 +156,13 @@ void PrintSummary(const Medians& medians, std::ostream& out)
         char line[200];
         if (c.goal > 0) {
             const bool ok = ratio <= c.goal;
-            std::snprintf(line, sizeof line, "%-26s %12s  / %-26s %12s = %6.3f  goal <= %.2f  %s\n",
+            std::snprintf(line, sizeof line, "%-34s %12s  / %-42s %12s = %6.3f  goal <= %.2f  %s\n",
                           c.name.c_str(), Time(*a).c_str(), c.reference.c_str(), Time(*b).c_str(), ratio,
                           c.goal, ok ? "met" : "MISSED");
             met += ok ? 1 : 0;
             ++total;
         } else {
-            std::snprintf(line, sizeof line, "%-26s %12s  / %-26s %12s = %6.3f\n", c.name.c_str(),
+            std::snprintf(line, sizeof line, "%-34s %12s  / %-42s %12s = %6.3f\n", c.name.c_str(),
                           Time(*a).c_str(), c.reference.c_str(), Time(*b).c_str(), ratio);
         }
         out << line;

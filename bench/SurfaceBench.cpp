@@ -1,6 +1,6 @@
 // Fills and block copies of the surface, each beside the same pixels written with memset or
 // copied with memcpy (the memory's own limit) and with pixman (the pixel library under X
-// servers and cairo). All work on a 1920 x 1080 screen-sized buffer, as the desktop does.
+// servers and cairo). All work on a screen-sized buffer, 1920 x 1080 unless named otherwise.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -22,10 +22,21 @@ struct Size {
 };
 
 constexpr Size kFillSizes[] = {{1920, 1080, 0, 0}, {200, 150, 400, 300}, {16, 16, 1000, 500}};
-constexpr Size kBlitSizes[] = {{1920, 1080, 0, 0}, {215, 187, 400, 300}};
+// Copies: the block and, around it, the screen-sized buffer it is copied from.
+struct BlitSize {
+    int width;
+    int height;
+    int x;
+    int y;
+    int screenWidth;
+    int screenHeight;
+};
+constexpr BlitSize kBlitSizes[] = {
+    {1920, 1080, 0, 0, 1920, 1080}, {3840, 2160, 0, 0, 3840, 2160}, {215, 187, 400, 300, 1920, 1080}};
 constexpr COLORREF kFillColor = RGB(190, 35, 41);
 
-std::string Named(const char* base, const Size& size)
+template <typename S>
+std::string Named(const char* base, const S& size)
 {
     return std::string(base) + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
 }
@@ -78,21 +89,25 @@ void PixmanFill(benchmark::State& state, Size size)
 
 // --- Block copies --------------------------------------------------------------------------
 // The full screen is the present: back buffer to the window's pixels. The smaller block is a
-// saved background: a piece of the back buffer copied into an image of its own size.
+// saved background: a piece of the back buffer copied into a block of its own size.
 
-// Timed in turn with memcpy and pixman copying the same shape between buffers of their own, so
-// that the ratios compare runs made under the same conditions.
-void BitBlt(benchmark::State& state, Size size)
+void Pixels(benchmark::State& state, const BlitSize& size)
 {
-    ScreenSurface screen;
-    MemorySurface back(screen.DC(), kScreenWidth, kScreenHeight);
-    const bool whole = size.width == kScreenWidth && size.height == kScreenHeight;
-    MemorySurface save(screen.DC(), size.width, size.height);
-    CDC* to = whole ? screen.DC() : save.DC();
-    kesta::bench::Pixels from(kScreenWidth, kScreenHeight);
-    kesta::bench::Pixels into(size.width, size.height);
+    Pixels(state, Size {size.width, size.height, size.x, size.y});
+}
+
+// Timed in turn with memcpy and pixman copying the same block between the very same pixels,
+// so that all three find the caches alike and the ratios compare runs made under the same
+// conditions. Both sides are surfaces on pixels the benchmark owns.
+void BitBlt(benchmark::State& state, BlitSize size)
+{
+    ScreenSurface back(size.screenWidth, size.screenHeight);
+    ScreenSurface to(size.width, size.height);
+    kesta::bench::Pixels& from = back.Screen();
+    kesta::bench::Pixels& into = to.Screen();
     const auto bytes = static_cast<std::size_t>(size.width) * 4;
-    RunPaired(state, [&] { to->BitBlt(0, 0, size.width, size.height, back.DC(), size.x, size.y, SRCCOPY); },
+    RunPaired(state,
+              [&] { to.DC()->BitBlt(0, 0, size.width, size.height, back.DC(), size.x, size.y, SRCCOPY); },
               {{"memcpy_ns",
                 [&] {
                     for (int y = 0; y < size.height; ++y) {
@@ -106,9 +121,9 @@ void BitBlt(benchmark::State& state, Size size)
     Pixels(state, size);
 }
 
-void Memcpy(benchmark::State& state, Size size)
+void Memcpy(benchmark::State& state, BlitSize size)
 {
-    kesta::bench::Pixels from(kScreenWidth, kScreenHeight);
+    kesta::bench::Pixels from(size.screenWidth, size.screenHeight);
     kesta::bench::Pixels to(size.width, size.height);
     const auto bytes = static_cast<std::size_t>(size.width) * 4;
     for (auto _ : state) {
@@ -120,9 +135,9 @@ void Memcpy(benchmark::State& state, Size size)
     Pixels(state, size);
 }
 
-void PixmanBlt(benchmark::State& state, Size size)
+void PixmanBlt(benchmark::State& state, BlitSize size)
 {
-    kesta::bench::Pixels from(kScreenWidth, kScreenHeight);
+    kesta::bench::Pixels from(size.screenWidth, size.screenHeight);
     kesta::bench::Pixels to(size.width, size.height);
     for (auto _ : state) {
         pixman_blt(from.Data(), to.Data(), from.pitch, to.pitch, 32, 32, size.x, size.y, 0, 0, size.width,
@@ -132,8 +147,8 @@ void PixmanBlt(benchmark::State& state, Size size)
     Pixels(state, size);
 }
 
-template <typename Fn>
-benchmark::internal::Benchmark* Register(const char* name, Fn fn, const Size& size)
+template <typename Fn, typename S>
+benchmark::internal::Benchmark* Register(const char* name, Fn fn, const S& size)
 {
     return benchmark::RegisterBenchmark(Named(name, size).c_str(), fn, size);
 }
@@ -144,7 +159,7 @@ const bool kRegistered = [] {
         Register("BM_Memset", Memset, size);
         Register("BM_PixmanFill", PixmanFill, size);
     }
-    for (const Size& size : kBlitSizes) {
+    for (const BlitSize& size : kBlitSizes) {
         Register("BM_BitBlt", BitBlt, size)->UseManualTime();
         Register("BM_Memcpy", Memcpy, size);
         Register("BM_PixmanBlt", PixmanBlt, size);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <utility>
+#include <vector>
 
 #include "surface/DC.h"
 #include "window/Events.h"
@@ -41,13 +42,29 @@ public:
     // Tests: presentations copy the whole back buffer every time when false (the picture they
     // leave on the screen is the same either way).
     void SetPresentDamage(bool damageOnly) { m_presentDamage = damageOnly; }
+    // Tests: every repaint clears the whole back buffer and paints every window when false (the
+    // picture it leaves is the same either way).
+    void SetRegionRepaints(bool regionOnly) { m_regionRepaints = regionOnly; }
+    // Windows change only through the events the desktop hands them. Code that changes a
+    // window's fields itself (a benchmark's layout) calls this before the next repaint.
+    void WindowsChanged();
+    // Benchmarks: the next repaint clears and paints everything, as when the back buffer's
+    // content is not known.
+    void Invalidate() { m_known = false; }
     // Tests: called at the end of every presentation.
     void ObservePresents(std::function<void()> observer) { m_presentObserver = std::move(observer); }
 
 private:
     void AddWindow();
     void BringToFront();
+    void Forget(const CWindowController* controller);
+    void Touch(std::size_t fromBottom);
+    void TouchFront();
+    static constexpr std::size_t kAllWindows = static_cast<std::size_t>(-1);
+    void PaintBox(const CDamageRect& box, std::size_t from, std::size_t to);
     void RepaintAll();
+    void RepaintEverything();
+    bool RepaintRegion();
     bool HitCurrent();
     void Present();
     // The screen has outgrown the back buffer: a larger one takes its place, with the old one's
@@ -71,4 +88,31 @@ private:
     int m_presentedWidth = 0;
     int m_presentedHeight = 0;
     std::function<void()> m_presentObserver;
+
+    // What the back buffer shows, as the last repaint left it: for each window, bottom to top,
+    // what its paint depended on and what it touched; and the region drawn since by anything
+    // but a repaint. A repaint clears and paints only where the picture may differ from that.
+    struct PaintKey {
+        int x, y, width, height, titleHeight, buttonSize, glyphSize;
+        int state, controllerState;
+        COLORREF colors[6];
+        bool operator==(const PaintKey&) const = default;
+    };
+    struct Painted {
+        CWindowController* controller;
+        PaintKey key;
+        CDamageRect bounds; // what its paint may have written; empty when it painted nothing
+        CDamageRect cover;  // what its paint surely wrote
+    };
+    bool m_regionRepaints = true;
+    bool m_known = false;       // the records below describe the back buffer
+    CSurfaceStamp m_knownImage; // the back buffer's image they describe
+    std::vector<Painted> m_painted;
+    std::vector<Painted> m_next;             // scratch of RepaintRegion, kept for its storage
+    std::vector<CWindowController*> m_above; // likewise
+    std::vector<std::size_t> m_meeting;      // PaintBox's lists of windows, one after another
+    std::size_t m_stale = 0; // records from this place up (from the bottom) may be out of date
+    CDamage m_drawnOutside;  // drawn into the back buffer outside repaints and presented
+    bool m_repainting = false;
+    static PaintKey KeyOf(const CWindowController* controller);
 };

@@ -29,10 +29,30 @@ namespace {
 constexpr long long kPixelBudget = 1LL << 22;
 constexpr std::size_t kMaxCommands = 1000;
 
+// The process-wide state an event reads and changes.
+struct ProcessGlobals {
+    int mouseX, mouseY, cascadeX, cascadeY;
+    std::uint32_t randState;
+    static ProcessGlobals Now() { return {g_mouseX, g_mouseY, g_cascadeX, g_cascadeY, g_randState}; }
+    void Load() const
+    {
+        g_mouseX = mouseX;
+        g_mouseY = mouseY;
+        g_cascadeX = cascadeX;
+        g_cascadeY = cascadeY;
+        g_randState = randState;
+    }
+    bool operator==(const ProcessGlobals&) const = default;
+};
+
 class DesktopRun {
 public:
     explicit DesktopRun(const DesktopFuzzInput& input)
-        : m_input(input), m_screen(input.width, input.height), m_offscreen(&m_screen.target)
+        : m_input(input),
+          m_screen(input.width, input.height),
+          m_offscreen(&m_screen.target),
+          m_fullScreen(input.width, input.height),
+          m_full(&m_fullScreen.target)
     {
     }
     DesktopRun(const DesktopRun&) = delete;
@@ -47,12 +67,21 @@ private:
     void CheckNewWindow();
     void CheckInvariants(int event, int expectedPresents, int presents);
     void CheckPresented();
+    void CheckFullPresented();
+    int SendToFull(int event);
     [[noreturn]] void Fail(int event, const std::string& what) const;
 
     const DesktopFuzzInput& m_input;
     kesta::GuardedScreen m_screen;
     kesta::OffscreenDesktop m_offscreen;
     CDesktop* m_pDesktop = nullptr; // m_offscreen's, once the first "new" has made it
+    // A twin desktop that gets every event too and clears and paints everything at every repaint:
+    // after each presentation both back buffers must be equal.
+    kesta::GuardedScreen m_fullScreen;
+    kesta::OffscreenDesktop m_full;
+    std::vector<std::vector<std::uint32_t>> m_presented; // the back buffer at each presentation
+    std::size_t m_fullPresents = 0;                      // of the twin, during the event
+    ProcessGlobals m_before {};                          // as the event found it
     DesktopModel m_model;
     std::vector<std::uint32_t> m_backBuffer;
     std::size_t m_index = 0;
@@ -87,6 +116,9 @@ void DesktopRun::Command(std::size_t index)
             m_offscreen.Create();
             m_pDesktop = m_offscreen.Desktop();
             m_pDesktop->ObservePresents([this] { CheckPresented(); });
+            m_full.Create();
+            m_full.Desktop()->SetRegionRepaints(false);
+            m_full.Desktop()->ObservePresents([this] { CheckFullPresented(); });
         }
         Send(EV_NEWWINDOW);
         Send(EV_PAINT);
@@ -138,8 +170,12 @@ void DesktopRun::Aim(int aim, int x, int y)
 void DesktopRun::Send(int event)
 {
     const int expected = m_model.Apply(event, g_mouseX, g_mouseY);
+    m_before = ProcessGlobals::Now();
     m_event = event;
+    m_presented.clear();
     const int presents = m_offscreen.Command(event);
+    if (SendToFull(event) != presents)
+        Fail(event, "the desktop that repaints everything presented another number of times");
     if (event == EV_NEWWINDOW)
         CheckNewWindow();
     CheckInvariants(event, expected, presents);
@@ -211,6 +247,37 @@ void DesktopRun::CheckPresented()
         Fail(m_event, "the back buffer cannot be read or has the wrong size");
     if (!m_screen.Shows(m_backBuffer))
         Fail(m_event, "the screen does not show the back buffer after a presentation");
+    m_presented.push_back(m_backBuffer);
+}
+
+// The twin starts from the process-wide state the event found and leaves it as the desktop
+// under test did (the two make the same windows in the same order, so the state agrees).
+int DesktopRun::SendToFull(int event)
+{
+    const ProcessGlobals after = ProcessGlobals::Now();
+    m_before.Load();
+    m_fullPresents = 0;
+    const int presents = m_full.Command(event);
+    if (!(ProcessGlobals::Now() == after))
+        Fail(event, "the desktop that repaints everything left other process-wide state");
+    after.Load();
+    return presents;
+}
+
+// Each presentation of the twin shows what the desktop under test showed at the same one.
+void DesktopRun::CheckFullPresented()
+{
+    const std::size_t index = m_fullPresents++;
+    int w = 0, h = 0;
+    if (!ReadSurfacePixels(m_full.Desktop()->BackBuffer()->GetSafeHdc(), &w, &h, &m_backBuffer) ||
+        w != m_input.width || h != m_input.height)
+        Fail(m_event, "the full repaint's back buffer cannot be read or has the wrong size");
+    if (index >= m_presented.size() || m_presented[index] != m_backBuffer)
+        Fail(m_event,
+             "presentation " + std::to_string(index + 1) +
+                 ": the back buffer differs from what clearing and painting everything gives");
+    if (!m_fullScreen.Shows(m_backBuffer))
+        Fail(m_event, "the full repaint's screen does not show its back buffer");
 }
 
 void DesktopRun::Fail(int event, const std::string& what) const

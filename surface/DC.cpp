@@ -45,6 +45,12 @@ Plane DeviceContext::View() const
     return plane;
 }
 
+Box DeviceContext::WriteBounds() const
+{
+    const Box bounds = View().Bounds();
+    return clipped ? Intersect(bounds, clip) : bounds;
+}
+
 bool DeviceContext::PrepareWrite(const Box& box, Plane* plane, bool overwritten)
 {
     if (target == nullptr && image != nullptr && !image->Reserve(box, overwritten)) {
@@ -232,10 +238,13 @@ void CDC::FillRect(const RECT* lpRect, CBrush* pBrush)
     }
     m_hDC->CountWrite();
     // The first corner's column and row are filled, the second's are not, in either order.
-    const std::int64_t l = lpRect->left, t = lpRect->top, r = lpRect->right, b = lpRect->bottom;
-    Box box {l < r ? l : r + 1, t < b ? t : b + 1, l < r ? r : l + 1, t < b ? b : t + 1};
-    if (l == r || t == b) {
+    const CDamageRect filled = FilledBox(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom);
+    if (filled.Empty()) {
         return;
+    }
+    Box box {filled.x0, filled.y0, filled.x1, filled.y1};
+    if (m_hDC->clipped) {
+        box = kesta::gdi::Intersect(box, m_hDC->clip);
     }
     Image* image = m_hDC->target == nullptr ? m_hDC->image : nullptr;
     if (image != nullptr) {
@@ -272,7 +281,7 @@ BOOL CDC::LineTo(int x, int y)
     }
     DeviceContext& dc = *m_hDC;
     dc.CountWrite();
-    const kesta::gdi::Segment seg = kesta::gdi::ClipSegment(dc.curX, dc.curY, x, y, dc.View().Bounds());
+    const kesta::gdi::Segment seg = kesta::gdi::ClipSegment(dc.curX, dc.curY, x, y, dc.WriteBounds());
     Plane plane;
     const bool ok = seg.first >= seg.last || dc.PrepareWrite(seg.Extent(), &plane);
     if (ok && seg.first < seg.last) {
@@ -299,7 +308,7 @@ bool CopyBlock(DeviceContext& dc, DeviceContext& src, std::int64_t x, std::int64
     }
     // Clip the destination block against both surfaces.
     const std::int64_t offX = xSrc - x, offY = ySrc - y;
-    Box dst = kesta::gdi::Intersect(Box {x, y, x + width, y + height}, dc.View().Bounds());
+    Box dst = kesta::gdi::Intersect(Box {x, y, x + width, y + height}, dc.WriteBounds());
     const Box srcBounds = src.View().Bounds();
     dst = kesta::gdi::Intersect(
         dst, Box {srcBounds.x0 - offX, srcBounds.y0 - offY, srcBounds.x1 - offX, srcBounds.y1 - offY});
@@ -360,6 +369,22 @@ BOOL CDC::BitBltRects(const CDamage& rects, int nWidth, int nHeight, CDC* pSrcDC
     return ok ? TRUE : FALSE;
 }
 
+void CDC::SetClipBox(const CDamageRect& box)
+{
+    if (m_hDC == nullptr) {
+        return;
+    }
+    m_hDC->clipped = true;
+    m_hDC->clip = Box {box.x0, box.y0, box.x1, box.y1};
+}
+
+void CDC::ClearClipBox()
+{
+    if (m_hDC != nullptr) {
+        m_hDC->clipped = false;
+    }
+}
+
 CDamage CDC::GetDamage() const
 {
     if (m_hDC == nullptr) {
@@ -397,6 +422,17 @@ CSurfaceStamp CDC::GetStamp() const
         stamp.writes = t->writes;
         stamp.blits = t->blits;
         stamp.changes = t->changes;
+    }
+    return stamp;
+}
+
+CSurfaceStamp CDC::GetImageStamp() const
+{
+    CSurfaceStamp stamp;
+    if (m_hDC != nullptr && m_hDC->target == nullptr && m_hDC->image != nullptr) {
+        stamp.where = m_hDC->image;
+        stamp.width = m_hDC->image->width;
+        stamp.height = m_hDC->image->height;
     }
     return stamp;
 }

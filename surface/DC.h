@@ -8,6 +8,8 @@
 //   MoveTo / LineTo        LineTo draws from the current position to the point, leaving the
 //                          point itself undrawn; PS_DASH gaps are drawn white (opaque background)
 //   BitBlt SRCCOPY         exact block copy; pixels outside either surface are skipped
+//   SetClipBox             limits every later write into the surface to one box, until
+//                          ClearClipBox; a clipped line keeps the pixels and dashes it had
 
 #include <cstdint>
 
@@ -29,6 +31,15 @@ struct CSurfaceStamp {
     std::uint64_t changes = 0;
     bool operator==(const CSurfaceStamp&) const = default;
 };
+
+// The pixels FillRect fills for the corners (l, t) and (r, b): the column of l and the row of t,
+// never those of r and b, whichever way round the corners are given; empty when l == r or t == b.
+inline CDamageRect FilledBox(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b)
+{
+    if (l == r || t == b)
+        return CDamageRect {};
+    return CDamageRect {l < r ? l : r + 1, t < b ? t : b + 1, l < r ? r : l + 1, t < b ? b : t + 1};
+}
 
 class CDC {
 public:
@@ -65,10 +76,19 @@ public:
     // (nWidth, nHeight), is copied from the same place of pSrcDC. Counts as one block copy.
     BOOL BitBltRects(const CDamage& rects, int nWidth, int nHeight, CDC* pSrcDC);
 
+    // Fills, lines and block copies into the surface write only inside `box` from now on, until
+    // ClearClipBox (or the next SetClipBox). Nothing else about them changes.
+    void SetClipBox(const CDamageRect& box);
+    void ClearClipBox();
+
     // What was written into the surface since ClearDamage: into its image, or into its target.
     CDamage GetDamage() const;
     void ClearDamage();
     CSurfaceStamp GetStamp() const;
+    // A memory surface: the image selected into it and that image's size, in `where`, `width`
+    // and `height` (the rest zero). Another image, or none, gives another stamp; any other
+    // surface gives a null `where`.
+    CSurfaceStamp GetImageStamp() const;
 
     // The colour at (x, y): CLR_INVALID outside the surface. Images read black until written.
     COLORREF GetPixel(int x, int y) const;

@@ -201,6 +201,57 @@ KESTA_AVX2 inline __m256i Load(const std::uint32_t* p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+// Blocks larger than this are copied with non-temporal stores, as memcpy copies large blocks:
+// they go to memory without first reading each destination line into the cache, where such a
+// block, with its source beside it, would not stay anyway. A 1920 x 1080 present (8 MiB) stays
+// below it and in the cache; a 3840 x 2160 one (33 MiB) goes past any last-level cache here.
+constexpr std::int64_t kStreamedBytes = std::int64_t {16} << 20;
+
+template <bool kStream>
+KESTA_AVX2 inline void Store(std::uint32_t* p, __m256i v)
+{
+    if constexpr (kStream) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+    } else {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+    }
+}
+
+// Rows of 32 pixels or more. The two ends unaligned; the aligned stores between them may cover
+// them again with the same pixels, which is harmless as the blocks do not overlap.
+template <bool kStream>
+KESTA_AVX2 void CopyWideRows(std::uint32_t* out, std::ptrdiff_t outStep, const std::uint32_t* in,
+                             std::ptrdiff_t inStep, std::int64_t width, std::int64_t height)
+{
+    for (std::int64_t y = 0; y < height; ++y, out += outStep, in += inStep) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Load(in));
+        std::int64_t i = PixelsToBoundary(out);
+        for (; i + 32 <= width; i += 32) {
+            PrefetchForRead(in + i, inStep);
+            if constexpr (!kStream) {
+                PrefetchForWrite(out + i, outStep);
+            }
+            const __m256i a = Load(in + i);
+            const __m256i b = Load(in + i + 8);
+            const __m256i c = Load(in + i + 16);
+            const __m256i d = Load(in + i + 24);
+            Store<kStream>(out + i, a);
+            Store<kStream>(out + i + 8, b);
+            Store<kStream>(out + i + 16, c);
+            Store<kStream>(out + i + 24, d);
+        }
+        for (; i + 8 <= width; i += 8) {
+            Store<kStream>(out + i, Load(in + i));
+        }
+        if (i < width) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + width - 8), Load(in + width - 8));
+        }
+    }
+    if constexpr (kStream) {
+        _mm_sfence(); // the streamed stores are seen before anything written after the copy
+    }
+}
+
 KESTA_AVX2 void CopyAvx2(std::uint32_t* out, std::ptrdiff_t outStep, const std::uint32_t* in,
                          std::ptrdiff_t inStep, std::int64_t width, std::int64_t height)
 {
@@ -230,29 +281,10 @@ KESTA_AVX2 void CopyAvx2(std::uint32_t* out, std::ptrdiff_t outStep, const std::
         }
         return;
     }
-    for (std::int64_t y = 0; y < height; ++y, out += outStep, in += inStep) {
-        // The two ends unaligned; the aligned stores between them may cover them again with
-        // the same pixels, which is harmless as the blocks do not overlap.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Load(in));
-        std::int64_t i = PixelsToBoundary(out);
-        for (; i + 32 <= width; i += 32) {
-            PrefetchForRead(in + i, inStep);
-            PrefetchForWrite(out + i, outStep);
-            const __m256i a = Load(in + i);
-            const __m256i b = Load(in + i + 8);
-            const __m256i c = Load(in + i + 16);
-            const __m256i d = Load(in + i + 24);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), a);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out + i + 16), c);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out + i + 24), d);
-        }
-        for (; i + 8 <= width; i += 8) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), Load(in + i));
-        }
-        if (i < width) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + width - 8), Load(in + width - 8));
-        }
+    if (width * height * static_cast<std::int64_t>(sizeof(std::uint32_t)) > kStreamedBytes) {
+        CopyWideRows<true>(out, outStep, in, inStep, width, height);
+    } else {
+        CopyWideRows<false>(out, outStep, in, inStep, width, height);
     }
 }
 

@@ -133,6 +133,8 @@ struct DeviceContext {
     int curX = 0;
     int curY = 0;
     std::uint64_t dashPhase = 0; // pixels drawn since the last MoveTo
+    bool clipped = false;        // writes stay inside `clip`
+    Box clip;
 
     DeviceContext() = default;
     ~DeviceContext();
@@ -142,6 +144,8 @@ struct DeviceContext {
     // What is drawn on now: the target's pixels as they are at this moment, or the image.
     // A target without pixels, or with a pitch shorter than its width, gives an empty plane.
     Plane View() const;
+    // The box writes may reach: the surface's bounds, limited to the clip box when there is one.
+    Box WriteBounds() const;
     // Makes `box` (clipped to the surface) writable and returns the plane to write it through;
     // false when the image cannot store it.
     // `overwritten` as for Image::Reserve.

@@ -11,6 +11,14 @@
 
 class CDesktop;
 
+// What a paint request would draw: `bounds` holds every pixel it may write, and every pixel of
+// `cover` it writes for sure (so nothing painted before it shows there). Both empty when the
+// request draws nothing.
+struct CPaintExtent {
+    CDamageRect bounds;
+    CDamageRect cover;
+};
+
 class CEmulatedWindow {
 public:
     CEmulatedWindow(CDC* pTargetDC, int x, int y, int width, int height, COLORREF clientColor,
@@ -20,6 +28,10 @@ public:
     CEmulatedWindow& operator=(const CEmulatedWindow&) = delete;
 
     void HandleEvent(int event);
+
+    // What a WE_PAINT would draw in the window's present state and geometry: the expanded or
+    // collapsed look in the four states whose rows answer WE_PAINT, nothing in the others.
+    CPaintExtent PaintExtent() const;
 
     // Geometry and state: read directly by the desktop and the controller.
     int m_x;
@@ -58,8 +70,8 @@ private:
     void PaintCollapsedActive();
     void PaintCollapsedInactive();
     void PaintWindow(COLORREF titleColor, bool expanded);
-    void Fill(int left, int top, int right, int bottom, COLORREF color);
-    void Stroke(int x1, int y1, int x2, int y2);
+    template <typename Sink>
+    void Layout(Sink& sink, COLORREF titleColor, bool expanded) const;
 
     void BeginMove();
     void TrackMove();

@@ -7,13 +7,18 @@
 #include "window/Events.h"
 #include "window/Saturate.h"
 
-// A new image for every save; selecting it releases the one an earlier save left behind. The
-// image stays alive in m_saveDC after the local wrapper is gone.
+// The save image is made anew only when the block changes size (a resize step, or a new drag);
+// the steps of a move reuse it, and its storage with it. Every save rewrites the part of it
+// that a restore copies back inside the back buffer. A new image stays alive in m_saveDC after
+// the local wrapper is gone, and selecting it releases the one before.
 void CEmulatedWindow::SaveBackground(int sx, int sy)
 {
-    CBitmap image;
-    image.CreateCompatibleBitmap(m_pTargetDC, m_saveWidth, m_saveHeight);
-    m_saveDC.SelectObject(&image);
+    const CSurfaceStamp held = m_saveDC.GetImageStamp();
+    if (held.where == nullptr || held.width != m_saveWidth || held.height != m_saveHeight) {
+        CBitmap image;
+        image.CreateCompatibleBitmap(m_pTargetDC, m_saveWidth, m_saveHeight);
+        m_saveDC.SelectObject(&image);
+    }
     m_saveDC.BitBlt(0, 0, m_saveWidth, m_saveHeight, m_pTargetDC, sx, sy, SRCCOPY);
 }
 

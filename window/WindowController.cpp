@@ -50,6 +50,12 @@ CWindowController::CWindowController(CDC* pTargetDC, CDesktop* pDesktop) : m_pDe
 
 CWindowController::~CWindowController() { delete m_pWindow; }
 
+// Only CTL_NEW leaves EV_PAINT unanswered; both other states hand it to the window.
+CPaintExtent CWindowController::PaintExtent() const
+{
+    return m_state == CTL_NEW ? CPaintExtent {} : m_pWindow->PaintExtent();
+}
+
 // The controller's state table. The window's call always returns before the controller's own
 // state changes, so a repaint that the window requests sees the controller in its old state.
 // The table keeps one transition a line, to be read against its description.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "window/EmulatedWindow.h"
 #include "window/WindowStates.h"
 
 class CDC;
@@ -18,6 +19,10 @@ public:
     CWindowController& operator=(const CWindowController&) = delete;
 
     void HandleEvent(int event);
+
+    // What an EV_PAINT would draw now: nothing before the window is opened (or after a close),
+    // else what the window's own paint would.
+    CPaintExtent PaintExtent() const;
 
     int m_state = CTL_NEW;
     CEmulatedWindow* m_pWindow = nullptr;

@@ -1,6 +1,11 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -71,6 +76,11 @@ bool SdlBackend::Start(std::string* error, bool* reached)
     }
     // There is no text entry, and with text input on Alt+N also produces a text event.
     SDL_StopTextInput();
+    m_mainThread = SDL_ThreadID();
+    if (pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) == 0)
+        SDL_AddEventWatch(OnEventQueued, this);
+    else
+        m_wake[0] = m_wake[1] = -1;
     return true;
 }
 
@@ -80,6 +90,11 @@ SdlBackend::~SdlBackend()
     for (auto& entry : m_windows)
         SDL_DestroyWindow(entry.second.sdl);
     m_windows.clear();
+    if (m_wake[0] >= 0) {
+        SDL_DelEventWatch(OnEventQueued, this);
+        close(m_wake[0]);
+        close(m_wake[1]);
+    }
     if (m_started)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -386,19 +401,57 @@ void SdlBackend::SetModalFor(int window, int owner)
         SDL_SetWindowModalFor(w->sdl, o->sdl);
 }
 
+// On X11 the events SDL has queued go first, with no read, and the connection is pumped only
+// when it has input (or Xlib holds some), or when the last pump is more than a few milliseconds
+// old, for what SDL works out on its own clock (a focus change it holds back). Elsewhere SDL's
+// own poll serves.
 bool SdlBackend::PollEvent(BackendEvent* event)
 {
     SDL_Event in;
-    while (SDL_PollEvent(&in))
-        if (Translate(in, event))
-            return true;
-    return false;
+    void* display =
+        m_wake[0] >= 0 && !m_windows.empty() ? X11DisplayOf(m_windows.begin()->second.sdl) : nullptr;
+    if (!display) {
+        while (SDL_PollEvent(&in))
+            if (Translate(in, event))
+                return true;
+        return false;
+    }
+    for (;;) {
+        while (SDL_PeepEvents(&in, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+            if (Translate(in, event))
+                return true;
+        pollfd fd = {X11Descriptor(display), POLLIN, 0};
+        const bool input = X11EventsQueued(display) || poll(&fd, 1, 0) > 0;
+        const Uint64 now = SDL_GetTicks64();
+        if (!input && now - m_lastPump < kPumpAtLeastEveryMs)
+            return false;
+        m_lastPump = now;
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(&in, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1)
+            return false;
+    }
 }
 
+// SDL_WaitEvent reads the X connection several times before it blocks, and again for every
+// event it hands out (about 30 reads a pointer move of a drag, nearly all finding nothing).
+// Here events SDL has queued go first, with no read; with none left, the wait is on the X
+// connection's socket itself, and one pump then takes in all it holds. The events and their
+// order are SDL's own. Where there is no X connection, or another thread has pushed an event,
+// SDL's own wait serves.
 bool SdlBackend::WaitEvent(BackendEvent* event)
 {
     SDL_Event in;
     for (;;) {
+        if (SDL_PeepEvents(&in, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+            if (Translate(in, event))
+                return true;
+            continue;
+        }
+        if (WaitForInput()) {
+            m_lastPump = SDL_GetTicks64();
+            SDL_PumpEvents();
+            continue;
+        }
         if (!SDL_WaitEvent(&in))
             return false;
         if (Translate(in, event))
@@ -406,12 +459,43 @@ bool SdlBackend::WaitEvent(BackendEvent* event)
     }
 }
 
-// SDL's queue takes events from any thread, and pushing one wakes an SDL_WaitEvent.
+// SDL's queue takes events from any thread; OnEventQueued then wakes a wait on the X connection.
 void SdlBackend::PostQuit()
 {
     SDL_Event quit {};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
+}
+
+bool SdlBackend::WaitForInput()
+{
+    if (m_wake[0] < 0 || m_windows.empty())
+        return false;
+    void* display = X11DisplayOf(m_windows.begin()->second.sdl);
+    if (!display)
+        return false;
+    if (X11EventsQueued(display))
+        return true;
+    pollfd fds[2] = {{X11Descriptor(display), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    while (poll(fds, 2, -1) < 0)
+        if (errno != EINTR)
+            return false;
+    if (fds[1].revents == 0)
+        return true;
+    char drained[64];
+    while (read(m_wake[0], drained, sizeof drained) > 0) {}
+    return false; // SDL's wait then finds the pushed event, or is woken when it lands
+}
+
+// Runs in the thread that queues the event, before it is queued.
+int SDLCALL SdlBackend::OnEventQueued(void* backend, SDL_Event* /*event*/)
+{
+    auto* self = static_cast<SdlBackend*>(backend);
+    if (SDL_ThreadID() != self->m_mainThread) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(self->m_wake[1], &byte, 1);
+    }
+    return 0;
 }
 
 bool SdlBackend::IsKeyDown(int key) { return IsVirtualKeyDown(key); }

@@ -89,6 +89,10 @@ private:
     // Turns one SDL event into *out; false for events the framework has no use for.
     bool Translate(const SDL_Event& in, BackendEvent* out);
     int IdOf(Uint32 sdlWindowId) const;
+    // Blocks until the X connection has input to read (true), or until there is nothing of it to
+    // wait on or another thread has queued an event (false: SDL's own wait takes over).
+    bool WaitForInput();
+    static int SDLCALL OnEventQueued(void* backend, SDL_Event* event);
 
     std::map<int, Window> m_windows;
     int m_nextWindow = 1;
@@ -98,6 +102,12 @@ private:
     // under it), 0 before: the display is at least that large.
     int m_screenWidth = 0;
     int m_screenHeight = 0;
+    // A pipe that another thread's SDL_PushEvent writes a byte to (OnEventQueued), so that a wait
+    // on the X connection wakes for it too; -1 when there is none.
+    int m_wake[2] = {-1, -1};
+    SDL_threadID m_mainThread = 0;
+    static constexpr Uint64 kPumpAtLeastEveryMs = 10;
+    Uint64 m_lastPump = 0; // SDL_GetTicks64 at the last pump of the X connection
 };
 
 // Drops the one X error that SDL's event wakeups cause when a window has just been destroyed
@@ -124,6 +134,12 @@ bool WorkAreaX11(SDL_Window* window, BackendRect* area);
 // Whether a window surface of width x height pixels can be had at all: SDL multiplies its
 // height and pitch in an int.
 bool SurfaceCanHold(int width, int height);
+
+// The X connection of SDL's X11 driver behind a window (null on any other driver), its socket,
+// and whether Xlib holds events already read from it (asking reads nothing).
+void* X11DisplayOf(SDL_Window* window);
+int X11Descriptor(void* display);
+bool X11EventsQueued(void* display);
 
 // Key translation (SdlKeys.cpp).
 int VirtualKeyFromSdl(const SDL_Keysym& key);

@@ -77,6 +77,22 @@ void InstallX11ErrorFilter()
     g_previousIOHandler = XSetIOErrorHandler(OnXIOError);
 }
 
+void* X11DisplayOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    return info.info.x11.display;
+}
+
+int X11Descriptor(void* display) { return ConnectionNumber(static_cast<Display*>(display)); }
+
+bool X11EventsQueued(void* display)
+{
+    return XEventsQueued(static_cast<Display*>(display), QueuedAlready) > 0;
+}
+
 void RemoveX11ErrorFilter()
 {
     if (!g_filtering)

@@ -257,7 +257,8 @@ TEST_F(PresentScope, ADragStepCopiesOnlyWhatItChanged)
     EXPECT_EQ(Screen(112, 120), Buffer(112, 120)) << "inside the step's damage";
 
     EXPECT_EQ(Send(EV_PAINT, 0, 0), 1);
-    EXPECT_EQ(Screen(630, 470), kWhite) << "a repaint damages everything";
+    EXPECT_EQ(far, 0x00ABCDEFu) << "a repaint copies only where the picture may have changed";
+    EXPECT_EQ(Screen(112, 120), Buffer(112, 120));
 
     far = 0x00ABCDEF;
     ++m_screen->target.changes;

@@ -97,7 +97,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_folder = std::string(KESTA_E2E_OUT) + "/present-" + info->name();
         std::system(("mkdir -p '" + m_folder + "'").c_str());
-        ASSERT_TRUE(m_x.Start(kWidth, kHeight, m_folder)) << m_x.Error();
+        ASSERT_TRUE(m_x.Start(m_displayWidth, m_displayHeight, m_folder)) << m_x.Error();
         setenv("DISPLAY", m_x.DisplayName().c_str(), 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -204,6 +204,8 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return WindowCount() == before + 1; }));
     }
 
+    int m_displayWidth = kWidth; // the display Xvfb makes
+    int m_displayHeight = kHeight;
     XSession m_x;
     std::string m_folder;
     std::unique_ptr<CRecordingBackend> m_backend;
@@ -268,6 +270,59 @@ TEST_F(SdlPresentTest, ADragStepPresentsWhatChangedAndNotTheWholeWindow)
     ASSERT_TRUE(m_x.Xdotool({"mouseup", "1"}));
     ASSERT_TRUE(PumpUntil([&] { return TopState() == WST_ACTIVE; }));
     ASSERT_TRUE(ScreenShowsFrame(&where)) << where << " after the drop";
+}
+
+// On a large display a new window hands the backend the new window and the old top's title bar,
+// repainted as inactive: rectangles about their size, never the whole frame.
+class SdlPresentLargeTest : public SdlPresentTest {
+protected:
+    SdlPresentLargeTest()
+    {
+        m_displayWidth = 3840;
+        m_displayHeight = 2160;
+    }
+};
+
+TEST_F(SdlPresentLargeTest, ANewWindowPresentsItselfAndTheOldTopsTitleBar)
+{
+    NewWindow();
+    NewWindow();
+    const CEmulatedWindow* old = Top();
+    ASSERT_NE(old, nullptr);
+    const int oldX = old->m_x, oldY = old->m_y, width = old->m_width, title = old->m_titleHeight;
+    AfxPumpUntilIdle();
+    const std::size_t first = m_backend->presents.size();
+    NewWindow();
+    ASSERT_TRUE(PumpUntil([&] { return TopState() == WST_ACTIVE && !FramePresentsSince(first).empty(); }));
+    AfxPumpUntilIdle();
+    const CEmulatedWindow* top = Top();
+    ASSERT_NE(top, nullptr);
+    const CEmulatedWindow& w = *top;
+    const int height = w.m_titleHeight + w.m_height;
+    long long area = 0;
+    std::vector<BackendRect> all;
+    for (const PresentRecord& p : FramePresentsSince(first)) {
+        ASSERT_FALSE(p.whole) << "a new window presented the whole frame";
+        for (const BackendRect& r : p.rects) {
+            area += static_cast<long long>(r.width) * r.height;
+            all.push_back(r);
+        }
+    }
+    for (const auto& [x, y] : std::vector<std::pair<int, int>> {{w.m_x, w.m_y},
+                                                                {w.m_x + w.m_width - 1, w.m_y},
+                                                                {w.m_x, w.m_y + height - 1},
+                                                                {w.m_x + w.m_width - 1, w.m_y + height - 1},
+                                                                {w.m_x + 100, w.m_y + 80}})
+        EXPECT_TRUE(Covers(all, x, y + kMenuBar)) << "the new window's point " << x << ", " << y << " missed";
+    for (const auto& [x, y] : std::vector<std::pair<int, int>> {{oldX, oldY},
+                                                                {oldX + width - 1, oldY},
+                                                                {oldX, oldY + title - 1},
+                                                                {oldX + width - 1, oldY + title - 1}})
+        EXPECT_TRUE(Covers(all, x, y + kMenuBar))
+            << "the old top's title bar point " << x << ", " << y << " missed";
+    EXPECT_LE(area, 3LL * w.m_width * height) << "about the new window and a title bar";
+    std::string where;
+    ASSERT_TRUE(ScreenShowsFrame(&where)) << where;
 }
 
 TEST_F(SdlPresentTest, AnExposeAndAResizePresentTheWholeWindow)

@@ -132,3 +132,32 @@ TEST(RowKernels, CopyStepsBackwards)
 }
 
 } // namespace
+
+namespace {
+
+// A block too large for any cache, which the kernels copy with stores that bypass it: every
+// pixel arrives, the rows' ends and the pixels beside the block included.
+TEST(RowKernels, ACopyLargerThanTheCachesIsExact)
+{
+    constexpr std::int64_t kWide = 3001, kTall = 1500, kLargePitch = 3010;
+    std::vector<std::uint32_t> from(static_cast<std::size_t>(kLargePitch * (kTall + 2)));
+    for (std::size_t i = 0; i < from.size(); ++i)
+        from[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    for (const RowKernels& kernels : RunnableRowKernels()) {
+        std::vector<std::uint32_t> to(from.size(), kOld);
+        kernels.copy(to.data() + kLargePitch + 3, kLargePitch, from.data() + kLargePitch + 5, kLargePitch,
+                     kWide, kTall);
+        bool exact = true;
+        for (std::int64_t y = 0; y < kTall + 2 && exact; ++y) {
+            for (std::int64_t x = 0; x < kLargePitch && exact; ++x) {
+                const bool inside = y >= 1 && y <= kTall && x >= 3 && x < 3 + kWide;
+                const std::uint32_t want =
+                    inside ? from[static_cast<std::size_t>(y * kLargePitch + x + 2)] : kOld;
+                exact = to[static_cast<std::size_t>(y * kLargePitch + x)] == want;
+            }
+        }
+        EXPECT_TRUE(exact) << kernels.name;
+    }
+}
+
+} // namespace

@@ -99,6 +99,26 @@ TEST_F(Outline, SaveAndRestoreAreClippedAtTheEdges)
     ExpectOutlineOnly(before, {110, 110, 310, 282, false});
 }
 
+// The steps of a move reuse one save image; a part of it saved off the buffer's edge, and so
+// left as an earlier step had it, never comes back into the picture.
+TEST_F(Outline, AMoveKeepsItsSaveImageAcrossSteps)
+{
+    const auto before = BufferPixels();
+    Send(EV_LBUTTONDOWN, 150, 115);
+    Send(EV_MOUSEMOVE, 160, 130);
+    const CSurfaceStamp first = Window(0).m_saveDC.GetImageStamp();
+    ASSERT_NE(first.where, nullptr);
+    EXPECT_EQ(first.width, 215);
+    EXPECT_EQ(first.height, 187);
+    for (const auto& [x, y] : {std::pair {1000, 700}, {0, 0}, {500, 400}, {-300, 900}, {170, 140}}) {
+        Send(EV_MOUSEMOVE, x, y);
+        EXPECT_TRUE(Window(0).m_saveDC.GetImageStamp() == first) << "after the step to " << x << "," << y;
+    }
+    ExpectOutlineOnly(before, {130, 135, 330, 307, false});
+    Send(EV_MOUSEMOVE, 150, 115);
+    ExpectOutlineOnly(before, {110, 110, 310, 282, false});
+}
+
 TEST_F(Outline, ResizeOutlineRunsToThePointerAndLeavesItUndrawn)
 {
     const auto before = BufferPixels();
