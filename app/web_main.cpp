@@ -19,6 +19,8 @@ int main()
         if (!backend) {
             std::fprintf(stderr, "kesta: the page cannot host the program\n");
         } else {
+            // The page's scale is the device pixel ratio, followed as it changes.
+            AfxSetScale(0);
             status = AfxWinMain(backend.get(), &KestaResources());
         }
     }

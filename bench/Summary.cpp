@@ -44,6 +44,13 @@ std::vector<Comparison> Comparisons()
         list.push_back({"BM_DragStep/" + s, "BM_DragLimit/" + s, 1.50, "BM_DragStep/" + s + ":limit_ns"});
     }
     list.push_back({"BM_DragStep/7680x4320", "BM_DragStep/1920x1080", 1.25});
+    for (const char* scale : {"2", "3"}) {
+        const std::string s = std::string("BM_PresentScaled/") + scale;
+        list.push_back({s, "memcpy of the frame (paired)", 1.30, s + ":memcpy_ns"});
+        list.push_back({s, "pixman nearest (paired)", 0, s + ":pixman_ns"});
+    }
+    list.push_back({"BM_DragStepScaled/2", "BM_DragLimit, screen copy x4 (paired)", 1.50,
+                    "BM_DragStepScaled/2:limit_ns"});
     list.push_back(
         {"BM_DragStepLarge/1920x1080", "BM_DragLimit (large)", 1.15, "BM_DragStepLarge/1920x1080:limit_ns"});
     for (const char* size : {"1920x1080", "3840x2160"}) {

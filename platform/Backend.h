@@ -101,6 +101,12 @@ struct BackendWindowSpec {
     // CreateWindow only: a backend keeps a copy if it needs one.
     const std::uint32_t* icon = nullptr;
     int iconSize = 0;
+    // Larger images of the same icon, for dense screens and large task bars: `moreIconCount`
+    // images of `moreIconSizes[i]` pixels square at `moreIcons[i]`, as `icon` is. Read during
+    // CreateWindow only; a backend that takes one image only uses `icon`.
+    const std::uint32_t* const* moreIcons = nullptr;
+    const int* moreIconSizes = nullptr;
+    int moreIconCount = 0;
 };
 
 // A font opened by OpenFont. Sizes are in points at 96 dots per inch.
@@ -115,6 +121,12 @@ struct BackendFontMetrics {
     int ascent = 0; // pixels from the top of a line to its baseline
 };
 
+// What the window system says of the screen's density, for the program's scale (Scale.h).
+struct BackendScaleHint {
+    int output = 0; // the scale the compositor gives the output (Wayland); 0 when it says none
+    double dpi = 0; // the dots per inch the desktop's settings give (X11's Xft.dpi); 0 for none
+};
+
 class IBackend {
 public:
     virtual ~IBackend() = default;
@@ -126,6 +138,8 @@ public:
     virtual void GetDisplaySize(int* width, int* height) = 0;
     // The screen area a maximized window covers: the display minus panels and task bars.
     virtual BackendRect GetWorkArea() = 0;
+    // The density the window system asks for, read once before the first window is made.
+    virtual BackendScaleHint GetScaleHint() { return {}; }
 
     // --- Windows ---
 

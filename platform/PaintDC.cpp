@@ -40,12 +40,12 @@ CPaintDC::~CPaintDC()
         const CDamage& d = m_target.damage;
         const int x = m_origin.x, y = m_origin.y;
         if (d.All())
-            afx::MarkDrawn(top, CRect(x, y, x + m_target.width, y + m_target.height), &m_target);
+            afx::MarkProgramDrawn(top, CRect(x, y, x + m_target.width, y + m_target.height), &m_target);
         for (int i = 0; i < d.Count(); ++i)
-            afx::MarkDrawn(top,
-                           CRect(x + static_cast<int>(d[i].x0), y + static_cast<int>(d[i].y0),
-                                 x + static_cast<int>(d[i].x1), y + static_cast<int>(d[i].y1)),
-                           &m_target);
+            afx::MarkProgramDrawn(top,
+                                  CRect(x + static_cast<int>(d[i].x0), y + static_cast<int>(d[i].y0),
+                                        x + static_cast<int>(d[i].x1), y + static_cast<int>(d[i].y1)),
+                                  &m_target);
     }
     DeleteDC();
 }

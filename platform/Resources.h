@@ -115,3 +115,8 @@ const IconResource* AfxFirstIcon();
 // palette digit ('0'-'9', 'A'-'F') is that colour, opaque; anything else, or a row that ends
 // early, is transparent (alpha 0). Empty when the icon has no image of that size.
 std::vector<std::uint32_t> IconPixels(const IconResource* icon, int size);
+// The icon at any size, made from its images the way pixel art is enlarged, every pixel kept
+// whole: its own image of that size; else one whose size divides it, magnified (48 from 16,
+// 64, 128 and 256 from 32); else the nearest larger image, else the largest, resampled
+// nearest-neighbour (24 from 32). Empty when the icon has no image.
+std::vector<std::uint32_t> IconPixelsAtSize(const IconResource* icon, int size);

@@ -13,7 +13,10 @@
 namespace {
 CWinApp* g_pApp = nullptr;
 bool g_quitTaken = false;
+int g_scale = 1; // for the next AfxWinInit
 } // namespace
+
+void AfxSetScale(int nScale) { g_scale = nScale; }
 
 void AfxSetDrawingLostHandler(std::function<void(int width, int height)> handler)
 {
@@ -129,7 +132,7 @@ BOOL AfxWinInit(kesta::IBackend* pBackend, const ResourceSet* pResources)
     afx::ObjectHooks hooks;
     hooks.windowProc = AfxWndProc;
     hooks.attach = [](CWnd* pWnd, HWND h) { pWnd->m_hWnd = h; };
-    if (!afx::SystemInit(pBackend, pResources, hooks))
+    if (!afx::SystemInit(pBackend, pResources, hooks, g_scale))
         return FALSE;
     g_quitTaken = false;
 

@@ -63,6 +63,11 @@ BOOL AfxPumpUntilIdle(int* pExitCode = nullptr);
 // without); the message loop then ends with exit code 1 and shows nothing more.
 void AfxSetDrawingLostHandler(std::function<void(int width, int height)> handler);
 
+// The scale the next AfxWinInit starts the window system with: 1 (the default) to 4 screen
+// pixels to a desktop pixel in each direction (see Scale.h for how the program chooses it), or
+// 0 for the window system's own output scale, followed whenever it changes (the browser's).
+void AfxSetScale(int nScale);
+
 // Called each time the message loop has nothing left to do and is about to wait for input (in a
 // modal loop too): what the program holds back until then (a recording) is written out there.
 void AfxSetIdleHook(std::function<void()> hook);

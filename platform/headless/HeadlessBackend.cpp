@@ -38,6 +38,16 @@ int HeadlessBackend::CreateWindow(const BackendWindowSpec& spec)
                       spec.icon +
                           static_cast<std::size_t>(spec.iconSize) * static_cast<std::size_t>(spec.iconSize));
     w.spec.icon = nullptr;
+    for (int i = 0; i < spec.moreIconCount && spec.moreIcons && spec.moreIconSizes; ++i) {
+        const int size = spec.moreIconSizes[i];
+        if (spec.moreIcons[i] == nullptr || size <= 0)
+            continue;
+        w.moreIcons[size].assign(spec.moreIcons[i],
+                                 spec.moreIcons[i] +
+                                     static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    }
+    w.spec.moreIcons = nullptr;
+    w.spec.moreIconSizes = nullptr;
     w.maximized = spec.maximized;
     w.owner = spec.owner;
     w.rect = spec.maximized ? m_workArea : spec.rect;
@@ -369,6 +379,17 @@ std::vector<std::uint32_t> HeadlessBackend::Icon(int window) const
 {
     auto it = m_windows.find(window);
     return it == m_windows.end() ? std::vector<std::uint32_t>() : it->second.icon;
+}
+
+std::vector<std::uint32_t> HeadlessBackend::Icon(int window, int size) const
+{
+    auto it = m_windows.find(window);
+    if (it == m_windows.end())
+        return {};
+    if (size == it->second.spec.iconSize)
+        return it->second.icon;
+    auto image = it->second.moreIcons.find(size);
+    return image == it->second.moreIcons.end() ? std::vector<std::uint32_t>() : image->second;
 }
 
 int HeadlessBackend::IconSize(int window) const

@@ -84,6 +84,8 @@ public:
     int ModalOwner(int window) const;
     // The icon given at creation (0xAARRGGBB, IconSize() squared pixels); empty for none.
     std::vector<std::uint32_t> Icon(int window) const;
+    // The icon's image of `size` pixels square, the first one or a larger one; empty for none.
+    std::vector<std::uint32_t> Icon(int window, int size) const;
     int IconSize(int window) const;
     int Focused() const { return m_focused; }
     int PresentCount(int window) const;
@@ -106,6 +108,7 @@ private:
         std::vector<std::uint32_t> pixels;
         std::vector<std::uint32_t> screen;
         std::vector<std::uint32_t> icon;
+        std::map<int, std::vector<std::uint32_t>> moreIcons; // size -> the larger images
         bool visible = false;
         bool maximized = false;
         int owner = 0;

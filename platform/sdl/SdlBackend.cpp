@@ -111,6 +111,15 @@ void SdlBackend::GetDisplaySize(int* width, int* height)
     *height = std::max(bounds.h, m_screenHeight);
 }
 
+BackendScaleHint SdlBackend::GetScaleHint()
+{
+    BackendScaleHint hint;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0)
+        hint.dpi = ReadX11Dpi();
+    return hint;
+}
+
 BackendRect SdlBackend::GetWorkArea()
 {
     // Once the screen has grown beyond what SDL knows of it, SDL's work area (cut to that) is
@@ -190,6 +199,9 @@ int SdlBackend::CreateWindow(const BackendWindowSpec& spec)
             SDL_SetWindowIcon(sdl, icon);
             SDL_FreeSurface(icon);
         }
+        // SDL hands on one image; on X11 the larger ones join it in the same property.
+        if (spec.moreIconCount > 0)
+            SetIconsX11(sdl, spec);
     }
     int id = m_nextWindow++;
     m_windows[id] = std::move(made);

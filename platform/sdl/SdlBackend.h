@@ -43,6 +43,7 @@ public:
 
     void GetDisplaySize(int* width, int* height) override;
     BackendRect GetWorkArea() override;
+    BackendScaleHint GetScaleHint() override;
 
     int CreateWindow(const BackendWindowSpec& spec) override;
     void DestroyWindow(int window) override;
@@ -113,6 +114,11 @@ private:
 // (SdlX11.cpp; no-ops in builds without X11). Installed before SDL starts, removed after it.
 void InstallX11ErrorFilter();
 void RemoveX11ErrorFilter();
+// Xft.dpi of the X server's resource database, 0 when there is none (SdlX11.cpp).
+double ReadX11Dpi();
+// Puts every image of the spec's icon (the first, then the larger ones) in the window's
+// _NET_WM_ICON; false where that cannot be done (not X11).
+bool SetIconsX11(SDL_Window* window, const BackendWindowSpec& spec);
 // Whether the X11 display that DISPLAY names opens (a connection made and closed again).
 bool X11DisplayOpens();
 // Puts the rectangles of pixels (0x00RRGGBB) into the window's top-left corner straight through

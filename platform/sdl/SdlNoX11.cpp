@@ -6,6 +6,8 @@ namespace kesta {
 
 void InstallX11ErrorFilter() {}
 void RemoveX11ErrorFilter() {}
+double ReadX11Dpi() { return 0; }
+bool SetIconsX11(SDL_Window*, const BackendWindowSpec&) { return false; }
 bool X11DisplayOpens() { return false; }
 bool PutPixelsX11(SDL_Window*, const BackendPixels&, const SDL_Rect*, int) { return false; }
 bool ScreenSizeX11(SDL_Window*, int*, int*) { return false; }

@@ -17,11 +17,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace kesta {
 
@@ -201,6 +204,61 @@ bool WorkAreaX11(SDL_Window* window, BackendRect* area)
     if (data != nullptr)
         XFree(data);
     return read && area->width > 0 && area->height > 0;
+}
+
+bool SetIconsX11(SDL_Window* window, const BackendWindowSpec& spec)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (spec.icon == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11)
+        return false;
+    // Each image is its width, its height and its pixels 0xAARRGGBB; Xlib takes 32-bit items as
+    // longs.
+    std::vector<long> items;
+    const auto add = [&items](const std::uint32_t* pixels, int size) {
+        if (pixels == nullptr || size <= 0)
+            return;
+        items.push_back(size);
+        items.push_back(size);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(size) * static_cast<std::size_t>(size); ++i)
+            items.push_back(static_cast<long>(pixels[i]));
+    };
+    add(spec.icon, spec.iconSize);
+    for (int i = 0; i < spec.moreIconCount; ++i)
+        add(spec.moreIcons[i], spec.moreIconSizes[i]);
+    Display* display = info.info.x11.display;
+    const Atom property = XInternAtom(display, "_NET_WM_ICON", False);
+    XChangeProperty(display, info.info.x11.window, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+    XFlush(display);
+    return true;
+}
+
+// The desktop's dots per inch as its settings put them in the X resource database (xrdb's
+// Xft.dpi), read over a connection of its own; 0 when the server or the database has none.
+double ReadX11Dpi()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return 0;
+    double dpi = 0;
+    if (const char* resources = XResourceManagerString(display)) {
+        XrmInitialize();
+        if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+            char* type = nullptr;
+            XrmValue value {};
+            if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+                char* end = nullptr;
+                const double parsed = std::strtod(value.addr, &end);
+                if (end != value.addr && parsed > 0 && parsed < 10000)
+                    dpi = parsed;
+            }
+            XrmDestroyDatabase(db);
+        }
+    }
+    XCloseDisplay(display);
+    return dpi;
 }
 
 } // namespace kesta

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/user/Paint.h"
+#include "platform/user/Scaled.h"
 #include "platform/user/System.h"
 #include "surface/Gdi.h"
 
@@ -70,6 +71,31 @@ CRect Union(const CRect& a, const CRect& b)
 
 static CRect PixelBounds(HWND top) { return CRect(0, 0, top->pixels.width, top->pixels.height); }
 
+static void FillPixels(const kesta::BackendPixels& pixels, const CRect& area, std::uint32_t pixel)
+{
+    for (int y = area.top; y < area.bottom; ++y) {
+        std::uint32_t* row = pixels.pixels + static_cast<std::ptrdiff_t>(y) * pixels.pitch;
+        std::fill(row + area.left, row + area.right, pixel);
+    }
+}
+
+// On a dense screen the window system's own parts are drawn twice: into the desktop pixels, so
+// that they hold the whole picture, and at full resolution onto the screen, where the area
+// drawn is the scale times the desktop area. What the program drew before is copied to the
+// screen first, so that the later drawing stays on top there too.
+static kesta::BackendPixels ScreenFor(HWND top, const CRect& area, CRect* onScreen)
+{
+    ScaledBackend* scaled = Scaled();
+    if (scaled == nullptr)
+        return {};
+    TakeDrawn(top);
+    const kesta::BackendPixels screen = scaled->ScreenPixels(top->backendId);
+    const int s = scaled->Scale();
+    *onScreen = Intersect(CRect(area.left * s, area.top * s, area.right * s, area.bottom * s),
+                          CRect(0, 0, screen.width, screen.height));
+    return screen;
+}
+
 void Fill(HWND top, const CRect& r, COLORREF color, const CRect& clip)
 {
     if (top->pixels.pixels == nullptr)
@@ -78,10 +104,11 @@ void Fill(HWND top, const CRect& r, COLORREF color, const CRect& clip)
     if (IsEmpty(area))
         return;
     const std::uint32_t pixel = PixelFromColor(color);
-    for (int y = area.top; y < area.bottom; ++y) {
-        std::uint32_t* row = top->pixels.pixels + static_cast<std::ptrdiff_t>(y) * top->pixels.pitch;
-        std::fill(row + area.left, row + area.right, pixel);
-    }
+    FillPixels(top->pixels, area, pixel);
+    CRect onScreen;
+    const kesta::BackendPixels screen = ScreenFor(top, area, &onScreen);
+    if (screen.pixels && !IsEmpty(onScreen))
+        FillPixels(screen, onScreen, pixel);
     MarkDrawn(top, area);
 }
 
@@ -94,6 +121,14 @@ void Text(HWND top, int font, const char* text, int x, int y, COLORREF color, co
         return;
     kesta::BackendRect bclip {area.left, area.top, area.right - area.left, area.bottom - area.top};
     Backend().DrawText(font, text, x, y, PixelFromColor(color), top->pixels, bclip);
+    CRect onScreen;
+    const kesta::BackendPixels screen = ScreenFor(top, area, &onScreen);
+    if (screen.pixels && !IsEmpty(onScreen)) {
+        const int s = Scaled()->Scale();
+        const kesta::BackendRect sclip {onScreen.left, onScreen.top, onScreen.right - onScreen.left,
+                                        onScreen.bottom - onScreen.top};
+        Scaled()->DrawScreenText(font, text, x * s, y * s, PixelFromColor(color), screen, sclip);
+    }
     MarkDrawn(top, area);
 }
 

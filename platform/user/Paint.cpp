@@ -13,6 +13,7 @@
 #include "platform/user/Draw.h"
 #include "platform/user/Frame.h"
 #include "platform/user/Queue.h"
+#include "platform/user/Scaled.h"
 #include "platform/user/System.h"
 #include "surface/DC.h"
 #include "surface/PixelTarget.h"
@@ -231,6 +232,38 @@ void MarkDrawn(HWND top, const CRect& area, const CPixelTarget* by)
     }
 }
 
+void MarkProgramDrawn(HWND top, const CRect& area, const CPixelTarget* by)
+{
+    if (ScaledBackend* scaled = Scaled(); scaled && !IsEmpty(area))
+        scaled->ScaleUp(top->backendId,
+                        {area.left, area.top, area.right - area.left, area.bottom - area.top});
+    MarkDrawn(top, area, by);
+}
+
+void TakeDrawn(HWND top)
+{
+    for (DcRecord& dc : g_paint.dcs) {
+        if (dc.hwnd == nullptr || TopLevelOf(dc.hwnd) != top)
+            continue;
+        const CDamage drawn = dc.target.damage;
+        if (!drawn.All() && drawn.Count() == 0)
+            continue;
+        dc.target.damage.Clear();
+        const CPoint o = ClientOrigin(dc.hwnd);
+        if (drawn.All()) {
+            MarkProgramDrawn(top, CRect(o.x, o.y, o.x + dc.target.width, o.y + dc.target.height), &dc.target);
+            continue;
+        }
+        for (int i = 0; i < drawn.Count(); ++i) {
+            const CDamageRect& r = drawn[i];
+            MarkProgramDrawn(top,
+                             CRect(o.x + static_cast<int>(r.x0), o.y + static_cast<int>(r.y0),
+                                   o.x + static_cast<int>(r.x1), o.y + static_cast<int>(r.y1)),
+                             &dc.target);
+        }
+    }
+}
+
 void MarkAllDrawn(HWND top)
 {
     top->damage.AddAll();
@@ -259,22 +292,8 @@ void PresentPending()
                 changed = true;
             dc.blits = dc.target.blits;
             dc.writes = dc.target.writes;
-            const CDamage drawn = dc.target.damage;
-            dc.target.damage.Clear();
-            const CPoint o = ClientOrigin(dc.hwnd);
-            if (drawn.All()) {
-                MarkDrawn(w.get(), CRect(o.x, o.y, o.x + dc.target.width, o.y + dc.target.height),
-                          &dc.target);
-                continue;
-            }
-            for (int i = 0; i < drawn.Count(); ++i) {
-                const CDamageRect& r = drawn[i];
-                MarkDrawn(w.get(),
-                          CRect(o.x + static_cast<int>(r.x0), o.y + static_cast<int>(r.y0),
-                                o.x + static_cast<int>(r.x1), o.y + static_cast<int>(r.y1)),
-                          &dc.target);
-            }
         }
+        TakeDrawn(w.get());
         if (!(w->style & WS_VISIBLE))
             continue;
         if (changed) {

@@ -21,6 +21,13 @@ void PresentPending();
 // system itself (null): it is presented with the next PresentPending, and the other device
 // contexts on those pixels learn that their pixels changed under them.
 void MarkDrawn(HWND top, const CRect& area, const CPixelTarget* by = nullptr);
+// The same for what the program drew through a device context (`by`): on a dense screen that
+// area is copied from the desktop pixels to the screen's (user/Scaled.h).
+void MarkProgramDrawn(HWND top, const CRect& area, const CPixelTarget* by);
+// What the program drew through the top-level's device contexts since it was last taken is
+// marked drawn with MarkProgramDrawn. The present does it, and on a dense screen the window
+// system's own drawing does it first, so that its pixels stay above the program's earlier ones.
+void TakeDrawn(HWND top);
 // The top-level's pixels may all be new (resized, exposed): its next present, whatever causes
 // it, shows all of them.
 void MarkAllDrawn(HWND top);

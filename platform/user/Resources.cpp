@@ -2,7 +2,9 @@
 
 #include "platform/Resources.h"
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 #include "platform/user/System.h"
 
@@ -76,5 +78,40 @@ std::vector<std::uint32_t> IconPixels(const IconResource* icon, int size)
         }
         break;
     }
+    return pixels;
+}
+
+std::vector<std::uint32_t> IconPixelsAtSize(const IconResource* icon, int size)
+{
+    if (icon == nullptr || size <= 0 || size > 4096)
+        return {};
+    int from = 0; // the image to start from
+    for (const IconImage& image : icon->images)
+        if (image.width == image.height && image.width > 0 && size % image.width == 0 && image.width > from)
+            from = image.width;
+    if (from == 0) {
+        int larger = 0;
+        int largest = 0;
+        for (const IconImage& image : icon->images) {
+            if (image.width != image.height || image.width <= 0)
+                continue;
+            largest = std::max(largest, image.width);
+            if (image.width > size && (larger == 0 || image.width < larger))
+                larger = image.width;
+        }
+        from = larger ? larger : largest;
+    }
+    std::vector<std::uint32_t> small = IconPixels(icon, from);
+    if (small.empty())
+        return {};
+    if (from == size)
+        return small;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                   static_cast<std::size_t>(x)] =
+                small[static_cast<std::size_t>(y * from / size) * static_cast<std::size_t>(from) +
+                      static_cast<std::size_t>(x * from / size)];
     return pixels;
 }

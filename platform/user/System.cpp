@@ -3,6 +3,8 @@
 
 #include "platform/user/System.h"
 
+#include <memory>
+
 #include "platform/user/Controls.h"
 #include "platform/user/Draw.h"
 #include "platform/user/Focus.h"
@@ -10,12 +12,14 @@
 #include "platform/user/MenuBar.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Queue.h"
+#include "platform/user/Scaled.h"
 
 namespace afx {
 
 namespace {
 
-kesta::IBackend* g_backend = nullptr; // set while the system runs
+kesta::IBackend* g_backend = nullptr;    // set while the system runs
+std::unique_ptr<ScaledBackend> g_scaled; // over the given backend at a scale above 1
 
 void ResetRooms()
 {
@@ -33,16 +37,19 @@ void ResetRooms()
 
 bool Ready() { return g_backend != nullptr; }
 kesta::IBackend& Backend() { return *g_backend; }
+ScaledBackend* Scaled() { return g_scaled && g_scaled->Scale() > 1 ? g_scaled.get() : nullptr; }
 
-bool SystemInit(kesta::IBackend* backend, const ResourceSet* resources, const ObjectHooks& hooks)
+bool SystemInit(kesta::IBackend* backend, const ResourceSet* resources, const ObjectHooks& hooks, int scale)
 {
     if (backend == nullptr || resources == nullptr || g_backend)
         return false;
     ResetRooms();
-    g_backend = backend;
+    if (scale > 1 || scale == 0)
+        g_scaled = std::make_unique<ScaledBackend>(*backend, scale, scale == 0);
+    g_backend = g_scaled ? g_scaled.get() : backend;
     SetResources(resources);
     SetObjectHooks(hooks);
-    FontsOpen(*backend);
+    FontsOpen(*g_backend);
 
     WNDCLASS wnd;
     wnd.style = CS_DBLCLKS;
@@ -73,6 +80,7 @@ void SystemTerm()
     DcsTerm();
     ResetRooms();
     g_backend = nullptr;
+    g_scaled.reset();
 }
 
 } // namespace afx

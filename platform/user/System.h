@@ -10,6 +10,7 @@
 //   MenuBar.h   a frame's menu bar
 //   Controls.h  the dialog controls (statics and push buttons)
 //   Draw.h      drawing into a top-level's pixels, rectangles, fonts
+//   Scaled.h    a dense screen: desktop pixels shown as blocks, the system's own parts sharp
 //
 // The window system includes nothing of the framework classes above it: it reaches a window's
 // object only through the hooks the framework hands to SystemInit.
@@ -21,13 +22,18 @@ struct ResourceSet;
 namespace afx {
 
 // Starts the window system on a backend and a resource set, both to outlive SystemTerm; false
-// when one is missing or the system runs already. The hooks lead to the windows' objects.
-bool SystemInit(kesta::IBackend* backend, const ResourceSet* resources, const ObjectHooks& hooks);
+// when one is missing or the system runs already. The hooks lead to the windows' objects. With
+// a scale above 1 (up to 4) every desktop pixel is a scale x scale block of the screen's
+// (user/Scaled.h); with 0 the scale is the window system's output scale, followed as it changes.
+bool SystemInit(kesta::IBackend* backend, const ResourceSet* resources, const ObjectHooks& hooks,
+                int scale = 1);
 // Destroys the windows still open (as on any destruction), deletes the device contexts left
 // and forgets every room's state.
 void SystemTerm();
 bool Ready();
 kesta::IBackend& Backend(); // only while Ready()
+class ScaledBackend;
+ScaledBackend* Scaled(); // the dense screen's backend, null while the scale is 1
 
 void SetResources(const ResourceSet* resources); // user/Resources.cpp; null: none
 

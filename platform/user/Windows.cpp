@@ -196,11 +196,23 @@ HWND Create(const CREATESTRUCT& cs, CWnd* pWnd, bool* pNcDestroyed)
         spec.rect = {h->rect.left, h->rect.top, std::max(1, h->rect.right - h->rect.left),
                      std::max(1, h->rect.bottom - h->rect.top)};
         spec.owner = h->owner ? h->owner->backendId : 0;
+        // The window system's icon at 32 pixels, and at 64 and 128 for dense screens.
         constexpr int kWindowIconSize = 32;
-        const std::vector<std::uint32_t> icon = IconPixels(WindowSystemIcon(cls), kWindowIconSize);
+        constexpr int kLargerIconSizes[] = {64, 128};
+        const IconResource* windowIcon = WindowSystemIcon(cls);
+        const std::vector<std::uint32_t> icon = IconPixels(windowIcon, kWindowIconSize);
+        std::vector<std::uint32_t> larger[2];
+        const std::uint32_t* largerPixels[2] = {};
         if (!icon.empty()) {
             spec.icon = icon.data();
             spec.iconSize = kWindowIconSize;
+            for (int i = 0; i < 2; ++i) {
+                larger[i] = IconPixelsAtSize(windowIcon, kLargerIconSizes[i]);
+                largerPixels[i] = larger[i].data();
+            }
+            spec.moreIcons = largerPixels;
+            spec.moreIconSizes = kLargerIconSizes;
+            spec.moreIconCount = 2;
         }
         h->backendId = Backend().CreateWindow(spec);
         if (h->backendId == 0)

@@ -231,6 +231,10 @@ bool WaylandBackend::Start(bool* reached, std::string* error)
         *error = "the Wayland display " + m_name + " lacks what Kesta draws with: " + missing;
         return false;
     }
+    // Buffers of the output's scale (a pixel of ours per pixel of the output), where the
+    // compositor can take them (wl_surface.set_buffer_scale came with version 3); every size and
+    // position this backend gives is in those buffer pixels.
+    m_bufferScale = m_compositorVersion >= 3 ? std::clamp(m_outputScale, 1, 4) : 1;
     m_xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     m_repeatTimer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -367,10 +371,10 @@ void WaylandBackend::OnOutputScale(int scale) { m_outputScale = std::max(1, scal
 
 void WaylandBackend::GetDisplaySize(int* width, int* height)
 {
-    // The output in the buffer pixels of scale 1; never smaller than a window, since the
-    // desktop's back buffer has this size.
-    int w = m_outputWidth / m_outputScale;
-    int h = m_outputHeight / m_outputScale;
+    // The output in buffer pixels; never smaller than a window, since the desktop's back buffer
+    // has this size.
+    int w = m_outputWidth / m_outputScale * m_bufferScale;
+    int h = m_outputHeight / m_outputScale * m_bufferScale;
     for (const auto& entry : m_windows) {
         w = std::max(w, entry.second.rect.width);
         h = std::max(h, entry.second.rect.height);
@@ -378,6 +382,8 @@ void WaylandBackend::GetDisplaySize(int* width, int* height)
     *width = w > 0 ? w : 1024;
     *height = h > 0 ? h : 768;
 }
+
+BackendScaleHint WaylandBackend::GetScaleHint() { return BackendScaleHint {m_outputScale, 0}; }
 
 BackendRect WaylandBackend::GetWorkArea()
 {
@@ -441,8 +447,12 @@ int WaylandBackend::CreateWindow(const BackendWindowSpec& spec)
     Window& w = m_windows[id];
     w.backend = this;
     w.id = id;
-    w.rect =
-        BackendRect {spec.rect.x, spec.rect.y, std::max(1, spec.rect.width), std::max(1, spec.rect.height)};
+    // A buffer's size must be a whole number of surface pixels.
+    const int b = m_bufferScale;
+    w.rect = BackendRect {spec.rect.x, spec.rect.y, (std::max(1, spec.rect.width) + b - 1) / b * b,
+                          (std::max(1, spec.rect.height) + b - 1) / b * b};
+    if (b > 1)
+        wl_surface_set_buffer_scale(surface, b);
     w.maximized = spec.maximized;
     w.surface = surface;
     w.xdg = xdg_wm_base_get_xdg_surface(m_wmBase, w.surface);
@@ -500,8 +510,9 @@ bool WaylandBackend::Configure(Window& w)
 
 void WaylandBackend::OnToplevelConfigure(Window& w, int width, int height)
 {
-    w.configWidth = width;
-    w.configHeight = height;
+    // The compositor speaks in surface pixels, the buffer scale times fewer than ours.
+    w.configWidth = width * m_bufferScale;
+    w.configHeight = height * m_bufferScale;
 }
 
 void WaylandBackend::OnSurfaceConfigure(Window& w, std::uint32_t serial)
@@ -805,7 +816,9 @@ void WaylandBackend::Present(int window, const BackendRect* rects, int count)
         if (m_compositorVersion >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
             wl_surface_damage_buffer(w->surface, r.x, r.y, r.width, r.height);
         else
-            wl_surface_damage(w->surface, r.x, r.y, r.width, r.height);
+            wl_surface_damage(w->surface, r.x / m_bufferScale, r.y / m_bufferScale,
+                              (r.x + r.width + m_bufferScale - 1) / m_bufferScale - r.x / m_bufferScale,
+                              (r.y + r.height + m_bufferScale - 1) / m_bufferScale - r.y / m_bufferScale);
     }
     w->damageLog.push_back(damage);
     if (w->damageLog.size() > 4096)

@@ -29,7 +29,9 @@
 // - Key repeat is the client's: a timer at the compositor's rate and delay.
 // - The display gone (the compositor ended or closed the connection) ends the program at once,
 //   in whatever state, with a message naming the display and status 1; it is never a quit.
-// - Buffer scale stays 1; an output's scale only divides its size for GetDisplaySize.
+// - Buffers have the output's scale (wl_surface.set_buffer_scale), one of our pixels per pixel of
+//   the output: sizes and positions here are buffer pixels, the compositor's surface pixels
+//   times that scale (configures, the pointer). The program's own scale is above this.
 
 #include <atomic>
 #include <cstdint>
@@ -79,6 +81,8 @@ public:
 
     void GetDisplaySize(int* width, int* height) override;
     BackendRect GetWorkArea() override;
+    BackendScaleHint GetScaleHint() override; // the output's scale
+    int BufferScale() const { return m_bufferScale; }
 
     int CreateWindow(const BackendWindowSpec& spec) override;
     void DestroyWindow(int window) override;
@@ -207,6 +211,7 @@ private:
     int m_outputWidth = 0;
     int m_outputHeight = 0;
     int m_outputScale = 1;
+    int m_bufferScale = 1; // of every window's buffers, from the output's scale at start
     wl_pointer* m_pointer = nullptr;
     wl_keyboard* m_keyboard = nullptr;
     wl_cursor_theme* m_cursorTheme = nullptr;

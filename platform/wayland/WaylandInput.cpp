@@ -24,14 +24,18 @@ namespace {
 constexpr std::uint32_t kDoubleClickMs = 500;
 constexpr int kDoubleClickRadius = 4;
 
-int Pixel(wl_fixed_t v) { return static_cast<int>(std::floor(wl_fixed_to_double(v))); }
-
 WaylandBackend* Of(void* data) { return static_cast<WaylandBackend*>(data); }
+
+// A surface position in the backend's buffer pixels: the buffer pixel under the pointer.
+int Pixel(void* data, wl_fixed_t v)
+{
+    return static_cast<int>(std::floor(wl_fixed_to_double(v) * Of(data)->BufferScale()));
+}
 
 void PointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
                   wl_fixed_t y)
 {
-    Of(data)->OnPointerEnter(serial, surface, Pixel(x), Pixel(y));
+    Of(data)->OnPointerEnter(serial, surface, Pixel(data, x), Pixel(data, y));
 }
 
 void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface)
@@ -41,7 +45,7 @@ void PointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface)
 
 void PointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y)
 {
-    Of(data)->OnPointerMotion(Pixel(x), Pixel(y));
+    Of(data)->OnPointerMotion(Pixel(data, x), Pixel(data, y));
 }
 
 void PointerButton(void* data, wl_pointer*, std::uint32_t serial, std::uint32_t time, std::uint32_t button,

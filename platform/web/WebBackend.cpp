@@ -11,6 +11,8 @@ int kesta_js_screen_width();
 int kesta_js_screen_height();
 int kesta_js_viewport_width();
 int kesta_js_viewport_height();
+int kesta_js_device_scale();
+void kesta_js_set_scale(int scale);
 void kesta_js_title(const char* title);
 void kesta_js_create(int id, int x, int y, int width, int height);
 void kesta_js_destroy(int id);
@@ -115,10 +117,13 @@ bool WebBackend::Start(std::string* error)
     // area. A browser may report a screen smaller than the viewport (headless Chromium says
     // 800x600 for any window), so the display covers the viewport too, and grows when the
     // viewport outgrows it (OnViewportResize): the desktop's back buffer follows.
-    m_viewportWidth = std::max(1, kesta_js_viewport_width());
-    m_viewportHeight = std::max(1, kesta_js_viewport_height());
-    m_displayWidth = std::max({1, kesta_js_screen_width(), m_viewportWidth});
-    m_displayHeight = std::max({1, kesta_js_screen_height(), m_viewportHeight});
+    // Every size and position here is in device pixels: CSS pixels times the scale.
+    m_scale = kesta_js_device_scale();
+    kesta_js_set_scale(m_scale);
+    m_viewportWidth = std::max(1, kesta_js_viewport_width()) * m_scale;
+    m_viewportHeight = std::max(1, kesta_js_viewport_height()) * m_scale;
+    m_displayWidth = std::max({1, kesta_js_screen_width() * m_scale, m_viewportWidth});
+    m_displayHeight = std::max({1, kesta_js_screen_height() * m_scale, m_viewportHeight});
     // Presses and releases on the document, so that the window a press lands in keeps getting
     // the pointer wherever it goes until the release, as with a captured mouse.
     emscripten_set_mousedown_callback(kDocument, this, EM_TRUE, ::OnMouseDown);
@@ -150,6 +155,8 @@ void WebBackend::GetDisplaySize(int* width, int* height)
 }
 
 BackendRect WebBackend::GetWorkArea() { return BackendRect {0, 0, m_viewportWidth, m_viewportHeight}; }
+
+BackendScaleHint WebBackend::GetScaleHint() { return BackendScaleHint {m_scale, 0}; }
 
 WebBackend::Window* WebBackend::Find(int window)
 {

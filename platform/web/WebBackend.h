@@ -12,6 +12,9 @@
 //   with the viewport, never shrinks); the work area is the browser's viewport; one canvas pixel
 //   per CSS pixel. A maximized window follows
 //   the viewport's size (a resize event of its own, as a window manager would give).
+// - Sizes and positions are device pixels: CSS pixels times the device pixel ratio rounded
+//   (1 to 4), so that a canvas holds a device pixel per pixel. When the ratio changes (page zoom,
+//   another screen) every window is resized to its new device size.
 // - The framework's loop blocks in WaitEvent: with Asyncify the wasm stack is put aside until a
 //   browser event lands in the queue, so the page stays responsive and nothing polls.
 // - The pointer is captured by the window a press lands in until every button is up, as SDL's
@@ -46,6 +49,8 @@ public:
 
     void GetDisplaySize(int* width, int* height) override;
     BackendRect GetWorkArea() override;
+    // The device pixel ratio rounded to a whole number from 1 to 4.
+    BackendScaleHint GetScaleHint() override;
 
     int CreateWindow(const BackendWindowSpec& spec) override;
     void DestroyWindow(int window) override;
@@ -77,7 +82,7 @@ public:
     // True when the program acts on the key: the browser then does nothing else with it.
     bool OnKey(bool down, const EmscriptenKeyboardEvent& e);
     void OnFocus(bool gained);
-    void OnViewportResize(int width, int height);
+    void OnViewportResize(int cssWidth, int cssHeight); // the viewport in CSS pixels
 
 private:
     struct Window {
@@ -110,6 +115,7 @@ private:
     int m_nextWindow = 1;
     std::deque<BackendEvent> m_queue;
     std::vector<Font> m_fonts; // font id = index + 1
+    int m_scale = 1;           // device pixels to a CSS pixel in each direction
     int m_displayWidth = 0;    // the screen's size, or the largest viewport's
     int m_displayHeight = 0;
     int m_viewportWidth = 0; // the page's, which maximized windows cover

@@ -9,6 +9,9 @@
 #include "platform/KeyClaim.h"
 #include "platform/web/WebBackend.h"
 
+extern "C" int kesta_js_device_scale();
+extern "C" void kesta_js_set_scale(int scale);
+
 namespace kesta {
 
 namespace {
@@ -122,8 +125,8 @@ bool CodeIsKey(const std::string& code, int key)
 
 void WebBackend::OnMouseButton(bool down, const EmscriptenMouseEvent& e)
 {
-    m_pointerX = static_cast<int>(e.clientX);
-    m_pointerY = static_cast<int>(e.clientY);
+    m_pointerX = static_cast<int>(e.clientX) * m_scale;
+    m_pointerY = static_cast<int>(e.clientY) * m_scale;
     const int button = ButtonFromBrowser(e.button);
     if (!button)
         return;
@@ -168,8 +171,8 @@ void WebBackend::OnMouseButton(bool down, const EmscriptenMouseEvent& e)
 
 void WebBackend::OnMouseMove(const EmscriptenMouseEvent& e)
 {
-    m_pointerX = static_cast<int>(e.clientX);
-    m_pointerY = static_cast<int>(e.clientY);
+    m_pointerX = static_cast<int>(e.clientX) * m_scale;
+    m_pointerY = static_cast<int>(e.clientY) * m_scale;
     int target = m_capture;
     if (!m_buttons) {
         target = WindowAt(m_pointerX, m_pointerY);
@@ -261,25 +264,42 @@ void WebBackend::OnFocus(bool gained)
     Push(ev);
 }
 
-void WebBackend::OnViewportResize(int width, int height)
+void WebBackend::OnViewportResize(int cssWidth, int cssHeight)
 {
-    width = std::max(1, width);
-    height = std::max(1, height);
-    if (width == m_viewportWidth && height == m_viewportHeight)
+    const int scale = kesta_js_device_scale();
+    const int old = m_scale;
+    const int width = std::max(1, cssWidth) * scale;
+    const int height = std::max(1, cssHeight) * scale;
+    if (width == m_viewportWidth && height == m_viewportHeight && scale == old)
         return;
     m_viewportWidth = width;
     m_viewportHeight = height;
-    m_displayWidth = std::max(m_displayWidth, width);
-    m_displayHeight = std::max(m_displayHeight, height);
-    // A maximized window covers the viewport, as a window manager keeps it on the work area.
-    for (const auto& entry : m_windows) {
-        if (!entry.second.maximized)
+    m_displayWidth = std::max(m_displayWidth / old * scale, width);
+    m_displayHeight = std::max(m_displayHeight / old * scale, height);
+    if (scale != old) {
+        m_scale = scale;
+        kesta_js_set_scale(scale);
+        m_pointerX = m_pointerX / old * scale;
+        m_pointerY = m_pointerY / old * scale;
+    }
+    // A maximized window covers the viewport, as a window manager keeps it on the work area;
+    // at a new scale every window takes its size in the new device pixels.
+    for (auto& entry : m_windows) {
+        Window& w = entry.second;
+        if (!w.maximized && scale == old)
             continue;
         BackendEvent ev;
         ev.type = BackendEventType::WindowResized;
         ev.window = entry.first;
-        ev.width = width;
-        ev.height = height;
+        if (w.maximized) {
+            ev.width = width;
+            ev.height = height;
+        } else {
+            w.rect.x = w.rect.x / old * scale;
+            w.rect.y = w.rect.y / old * scale;
+            ev.width = w.rect.width / old * scale;
+            ev.height = w.rect.height / old * scale;
+        }
         Push(ev);
     }
 }

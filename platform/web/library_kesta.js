@@ -8,6 +8,8 @@ mergeInto(LibraryManager.library, {
     canvases: {},
     fonts: [],
     scratch: null,
+    scale: 1, // device pixels to a CSS pixel: canvases hold device pixels, styles take CSS ones
+    ratioQuery: null, // matches the device pixel ratio of the moment
     stats: { presents: 0, firstFrame: -1, lastPresent: 0, lastPresentCost: 0, presentCost: 0 },
   },
 
@@ -23,8 +25,25 @@ mergeInto(LibraryManager.library, {
     // The right button is the program's: no browser menu over the windows.
     screen.addEventListener('contextmenu', (e) => e.preventDefault());
     Module['kestaStats'] = KestaPage.stats;
+    // A new device pixel ratio (page zoom, a move to another screen) comes to the program as a
+    // resize of the page, which it answers by asking the ratio again.
+    // The query is kept: one that is collected takes its listener with it.
+    const watch = () => {
+      KestaPage.ratioQuery = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      KestaPage.ratioQuery.addEventListener('change', () => { window.dispatchEvent(new Event('resize')); watch(); },
+        { once: true });
+    };
+    watch();
     return 1;
   },
+
+  // The device pixel ratio rounded, 1 to 4.
+  kesta_js_device_scale: function () {
+    return Math.min(4, Math.max(1, Math.round(window.devicePixelRatio || 1)));
+  },
+
+  kesta_js_set_scale__deps: ['$KestaPage'],
+  kesta_js_set_scale: function (scale) { KestaPage.scale = scale; },
 
   // The display: the screen the browser shows on, or the viewport where that is larger.
   kesta_js_screen_width: function () { return Math.max(screen.width | 0, document.documentElement.clientWidth | 0); },
@@ -38,16 +57,17 @@ mergeInto(LibraryManager.library, {
   kesta_js_create__deps: ['$KestaPage'],
   kesta_js_create: function (id, x, y, width, height) {
     const canvas = document.createElement('canvas');
+    const s = KestaPage.scale;
     canvas.className = 'kesta-window';
     canvas.dataset.window = String(id);
     canvas.width = width;
     canvas.height = height;
     const style = canvas.style;
     style.position = 'absolute';
-    style.left = x + 'px';
-    style.top = y + 'px';
-    style.width = width + 'px';
-    style.height = height + 'px';
+    style.left = x / s + 'px';
+    style.top = y / s + 'px';
+    style.width = width / s + 'px';
+    style.height = height / s + 'px';
     style.display = 'none';
     style.imageRendering = 'pixelated';
     KestaPage.screen.appendChild(canvas);
@@ -70,20 +90,21 @@ mergeInto(LibraryManager.library, {
     if (w) w.canvas.style.display = show ? 'block' : 'none';
   },
 
-  // Puts the window at (x, y) with width x height pixels; a new size clears the canvas, which
-  // the framework paints again after the resize.
+  // Puts the window at (x, y) with width x height device pixels; a new size clears the canvas,
+  // which the framework paints again after the resize.
   kesta_js_place__deps: ['$KestaPage'],
   kesta_js_place: function (id, x, y, width, height) {
     const w = KestaPage.canvases[id];
     if (!w) return;
+    const s = KestaPage.scale;
     const style = w.canvas.style;
-    style.left = x + 'px';
-    style.top = y + 'px';
+    style.left = x / s + 'px';
+    style.top = y / s + 'px';
+    style.width = width / s + 'px';
+    style.height = height / s + 'px';
     if (w.canvas.width !== width || w.canvas.height !== height) {
       w.canvas.width = width;
       w.canvas.height = height;
-      style.width = width + 'px';
-      style.height = height + 'px';
       w.context.imageSmoothingEnabled = false;
     }
   },

@@ -35,7 +35,7 @@ if(VALIDATE)
   endif()
 endif()
 
-foreach(size 16 32)
+foreach(size 16 24 32 48 64 128 256)
   set(png ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/kesta.png)
   if(NOT EXISTS ${png})
     message(FATAL_ERROR "the ${size}x${size} icon is not installed")

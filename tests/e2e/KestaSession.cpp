@@ -9,6 +9,14 @@ namespace e2e {
 
 bool KestaSession::Start(int width, int height, const std::string& name, const std::vector<std::string>& args)
 {
+    KestaStart how;
+    how.args = args;
+    return StartWith(width, height, name, how);
+}
+
+bool KestaSession::StartWith(int width, int height, const std::string& name, const KestaStart& how)
+{
+    m_scale = how.scale;
     m_folder = std::string(KESTA_E2E_OUT) + "/" + name;
     mkdir(m_folder.c_str(), 0755);
     // Logs and pictures of an earlier run would only mislead.
@@ -19,17 +27,22 @@ bool KestaSession::Start(int width, int height, const std::string& name, const s
         m_error = m_x.Error();
         return false;
     }
+    if (!how.xResources.empty() && !m_x.SetResources(how.xResources)) {
+        m_error = "cannot set the X resources";
+        return false;
+    }
     std::vector<std::string> argv = {KESTA_EXE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    if (!m_x.Launch(m_kesta, argv, m_folder + "/kesta.log")) {
+    argv.insert(argv.end(), how.args.begin(), how.args.end());
+    if (!m_x.Launch(m_kesta, argv, m_folder + "/kesta.log", how.env)) {
         m_error = "cannot start " KESTA_EXE;
         return false;
     }
     // The frame is up once the view's background shows in the middle of the screen and the menu
     // bar across the top.
-    int cx = width / 2;
-    int cy = height / 2 - m_menuBar;
-    return WaitProbes({{cx, cy, kViewBackground}, {width - 10, -m_menuBar / 2, kMenuBarFace}}, "start", 20s);
+    int cx = width / m_scale / 2;
+    int cy = height / m_scale / 2 - m_menuBar;
+    return WaitProbes({{cx, cy, kViewBackground}, {width / m_scale - 10, -m_menuBar / 2, kMenuBarFace}},
+                      "start", 20s);
 }
 
 void KestaSession::Save(const Shot& shot, const std::string& label) const
@@ -63,9 +76,20 @@ bool KestaSession::WaitScreen(const std::function<bool(const Shot&)>& pred, cons
 bool KestaSession::WaitProbes(const std::vector<Probe>& probes, const std::string& label,
                               std::chrono::milliseconds timeout)
 {
+    // A probe's colour fills its whole block of screen pixels.
+    auto seenAt = [&](const Shot& shot, const Probe& p) {
+        const Rgb first = shot.At(p.x * m_scale, (p.y + m_menuBar) * m_scale);
+        for (int by = 0; by < m_scale; ++by)
+            for (int bx = 0; bx < m_scale; ++bx) {
+                const Rgb c = shot.At(p.x * m_scale + bx, (p.y + m_menuBar) * m_scale + by);
+                if (c != first)
+                    return c == p.color ? first : c;
+            }
+        return first;
+    };
     auto matches = [&](const Shot& shot) {
         for (const Probe& p : probes)
-            if (shot.At(p.x, p.y + m_menuBar) != p.color)
+            if (seenAt(shot, p) != p.color)
                 return false;
         return true;
     };
@@ -75,7 +99,7 @@ bool KestaSession::WaitProbes(const std::vector<Probe>& probes, const std::strin
     std::ostringstream why;
     why << m_error << "; differing pixels (frame-client x, y):";
     for (const Probe& p : probes) {
-        Rgb seen = last.At(p.x, p.y + m_menuBar);
+        Rgb seen = seenAt(last, p);
         if (seen != p.color)
             why << " (" << p.x << ", " << p.y << ") is " << RgbText(seen) << " not " << RgbText(p.color)
                 << ";";
@@ -88,7 +112,9 @@ bool KestaSession::Key(const std::string& keys) { return m_x.Xdotool({"key", key
 
 bool KestaSession::MoveTo(int x, int y)
 {
-    return m_x.Xdotool({"mousemove", std::to_string(x), std::to_string(y + m_menuBar)});
+    const int half = m_scale / 2;
+    return m_x.Xdotool(
+        {"mousemove", std::to_string(x * m_scale + half), std::to_string((y + m_menuBar) * m_scale + half)});
 }
 
 bool KestaSession::Press(int x, int y) { return MoveTo(x, y) && m_x.Xdotool({"mousedown", "1"}); }

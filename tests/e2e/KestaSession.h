@@ -23,11 +23,25 @@ struct Probe {
     Rgb color;
 };
 
+// How kesta is started: its extra environment ("NAME=value"), the X resources set before, and
+// the scale it is expected to choose. With a scale above 1 the probes, input and MenuBarHeight
+// below stay in desktop pixels: a probe checks the whole S x S block of screen pixels, and the
+// pointer goes to the middle of the desktop pixel.
+struct KestaStart {
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    std::string xResources;
+    int scale = 1;
+};
+
 class KestaSession {
 public:
     // Starts Xvfb with a screen of this size and kesta on it (with `args`), and waits until the
     // frame shows. Logs and screenshots go to a folder named after the test.
     bool Start(int width, int height, const std::string& name, const std::vector<std::string>& args = {});
+    // The same with an environment, X resources and a scale (KestaStart).
+    bool StartWith(int width, int height, const std::string& name, const KestaStart& how);
+    int Scale() const { return m_scale; }
     const std::string& Error() const { return m_error; }
 
     XSession& X() { return m_x; }
@@ -59,6 +73,7 @@ private:
     std::string m_folder;
     std::string m_error;
     int m_menuBar = 0;
+    int m_scale = 1;
 };
 
 // The emulated window at frame-client (x, y) as the desktop paints an expanded window of width

@@ -188,6 +188,53 @@ TEST_F(KestaRecord, ReplayShowsWhatTheProgramShowed)
     EXPECT_EQ(ReadText(m_kesta.Folder() + "/kesta.log"), "");
 }
 
+// At scale 2 on a 2048x1536 screen the recording is in the desktop's pixels: its header names
+// 1024x768, and its replay is the screen's view with every pixel one 2 x 2 block there.
+TEST_F(KestaRecord, AtScaleTwoTheRecordingIsInDesktopPixels)
+{
+    m_recording = std::string(KESTA_E2E_OUT) + "/record-scaled.kesta";
+    KestaStart how;
+    how.env = {"KESTA_SCALE=2"};
+    how.args = {"--record", m_recording};
+    how.scale = 2;
+    ASSERT_TRUE(m_kesta.StartWith(2 * kWidth, 2 * kHeight, "RecordAtScaleTwo", how)) << m_kesta.Error();
+    ASSERT_TRUE(m_kesta.Key("alt+n") && m_kesta.Key("alt+n"));
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(160, 160, kActiveTitle, kClient2), "two-windows"))
+        << m_kesta.Error();
+    // The second window by its title bar, in desktop pixels: 100 right, 50 down.
+    ASSERT_TRUE(m_kesta.Press(210, 172) && m_kesta.MoveTo(260, 200) && m_kesta.MoveTo(310, 222) &&
+                m_kesta.Release());
+    ASSERT_TRUE(m_kesta.WaitProbes(WindowProbes(260, 210, kActiveTitle, kClient2), "dragged"))
+        << m_kesta.Error();
+    const int menu = m_kesta.MenuBarHeight();
+    std::string why = "not compared";
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    for (;;) {
+        const Shot shot = m_kesta.Grab();
+        const ReplayImage replay = Replay(m_recording, HeaderSize(), m_kesta.Folder());
+        int differ = 0;
+        if (replay.status == 0 && replay.width == kWidth && replay.height == kHeight) {
+            for (int y = 0; y + menu < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    for (int b = 0; b < 4; ++b)
+                        if (shot.At(2 * x + b % 2, 2 * (y + menu) + b / 2) !=
+                                replay.pixels[static_cast<std::size_t>(y) * kWidth + x] &&
+                            differ++ == 0)
+                            why = "first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            if (differ == 0)
+                break;
+            why = std::to_string(differ) + " screen pixels differ, " + why;
+        } else {
+            why = "kesta-replay ended with " + std::to_string(replay.status) + ": " + replay.err;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            m_kesta.Save(shot, "scaled");
+            FAIL() << why << "; recording " << m_recording;
+        }
+        std::this_thread::sleep_for(20ms); // a poll interval: the condition is the pixels above
+    }
+}
+
 TEST_F(KestaRecord, AKilledRunReplaysUpToItsLastLine)
 {
     ASSERT_NO_FATAL_FAILURE(Start(std::string(KESTA_E2E_OUT) + "/record-killed.kesta"));

@@ -1,5 +1,6 @@
 // The real kesta under Xvfb hands its icon to the X server: _NET_WM_ICON on the frame, as xprop
-// reads it, holds icon 128's 32 x 32 image pixel for pixel.
+// reads it, holds icon 128's 32 x 32 image pixel for pixel, then the same magnified to 64 x 64
+// and 128 x 128 (every pixel a 2 x 2 and a 4 x 4 block) for dense screens.
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,27 @@ TEST(KestaWindowIcon, FrameCarriesTheProgramIcon)
     std::stringstream numbers(property.substr(head.size()));
     for (std::string item; std::getline(numbers, item, ',');)
         words.push_back(static_cast<std::uint32_t>(std::stoul(item)));
-    ASSERT_EQ(words.size(), 2u + 32u * 32u) << "one 32 x 32 image expected: " << property.substr(0, 200);
+    constexpr std::size_t kWords = 2u + 32u * 32u + 2u + 64u * 64u + 2u + 128u * 128u;
+    ASSERT_EQ(words.size(), kWords) << "images of 32, 64 and 128 expected: " << property.substr(0, 200);
     EXPECT_EQ(words[0], 32u);
     EXPECT_EQ(words[1], 32u);
-    const std::vector<std::uint32_t> pixels(words.begin() + 2, words.end());
+    const std::vector<std::uint32_t> pixels(words.begin() + 2, words.begin() + 2 + 32 * 32);
     EXPECT_EQ(pixels, ExpectedWindowIcon());
     EXPECT_EQ(pixels[2 * 32 + 1], 0xFF000080u) << "the back window's navy title bar";
     EXPECT_EQ(pixels[0], 0u) << "the transparent corner";
+    std::size_t at = 2 + 32 * 32;
+    for (const std::uint32_t size : {64u, 128u}) {
+        ASSERT_EQ(words[at], size);
+        ASSERT_EQ(words[at + 1], size);
+        const std::uint32_t k = size / 32;
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < size; ++y)
+            for (std::uint32_t x = 0; x < size; ++x)
+                if (words[at + 2 + y * size + x] != pixels[(y / k) * 32 + x / k])
+                    ++wrong;
+        EXPECT_EQ(wrong, 0) << "the " << size << " x " << size << " image is not the 32 x 32 one magnified";
+        at += 2 + size * size;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "tools/ImageFile.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -275,14 +276,27 @@ bool XSession::Xdotool(const std::vector<std::string>& args)
     return status && *status == 0;
 }
 
-bool XSession::Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath)
+bool XSession::Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath,
+                      const std::vector<std::string>& env)
 {
     // Without a session bus SDL's start leaks inside libdbus, which the sanitizer build reports.
     // X11 even where the tests run inside a Wayland session.
-    return child.Start(argv,
-                       {"DISPLAY=" + m_displayName,
-                        "DBUS_SESSION_BUS_ADDRESS=disabled:", "SDL_VIDEODRIVER=x11", "KESTA_BACKEND=x11"},
-                       logPath);
+    std::vector<std::string> all = {"DISPLAY=" + m_displayName,
+                                    "DBUS_SESSION_BUS_ADDRESS=disabled:", "SDL_VIDEODRIVER=x11",
+                                    "KESTA_BACKEND=x11"};
+    all.insert(all.end(), env.begin(), env.end());
+    return child.Start(argv, all, logPath);
+}
+
+bool XSession::SetResources(const std::string& text)
+{
+    if (m_display == nullptr)
+        return false;
+    const Atom property = XInternAtom(m_display, "RESOURCE_MANAGER", False);
+    XChangeProperty(m_display, DefaultRootWindow(m_display), property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    XSync(m_display, False);
+    return true;
 }
 
 } // namespace e2e

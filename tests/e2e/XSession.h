@@ -83,8 +83,12 @@ public:
     // Runs xdotool with these arguments on this display and waits for it to finish.
     bool Xdotool(const std::vector<std::string>& args);
 
-    // Starts a program on this display, with the environment the tests need.
-    bool Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath);
+    // Starts a program on this display, with the environment the tests need and `env`'s
+    // "NAME=value" entries.
+    bool Launch(Child& child, const std::vector<std::string>& argv, const std::string& logPath,
+                const std::vector<std::string>& env = {});
+    // Sets the server's resource database (what xrdb -load does), e.g. "Xft.dpi:\t192\n".
+    bool SetResources(const std::string& text);
 
 private:
     Child m_server;

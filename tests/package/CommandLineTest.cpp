@@ -15,7 +15,7 @@
 namespace {
 
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "KESTA_BACKEND"};
-const std::string kUsage = "usage: kesta [--record FILE | --help | --version]\n";
+const std::string kUsage = "usage: kesta [--scale N] [--record FILE] | --help | --version\n";
 
 struct CommandLineCase {
     std::vector<std::string> args;
@@ -60,6 +60,23 @@ TEST(KestaCommandLine, EachCase)
         {{"--version", "extra"}, 2, "", false, "kesta: unexpected argument 'extra'\n" + kUsage},
         {{"--help", "--version"}, 2, "", false, "kesta: unexpected argument '--version'\n" + kUsage},
         {{"--version", "--bogus"}, 2, "", false, "kesta: unknown option '--bogus'\n" + kUsage},
+        // A good scale goes on to start; a bad one ends before any display is sought.
+        {{"--scale", "2"}, 1, "", false, "no display", true},
+        {{"--scale=4"}, 1, "", false, "no display", true},
+        {{"--scale", "0"}, 2, "", false, "kesta: --scale takes a whole number from 1 to 4, not '0'\n"},
+        {{"--scale", "9"}, 2, "", false, "kesta: --scale takes a whole number from 1 to 4, not '9'\n"},
+        {{"--scale", "x"}, 2, "", false, "kesta: --scale takes a whole number from 1 to 4, not 'x'\n"},
+        {{"--scale=2.0"}, 2, "", false, "kesta: --scale takes a whole number from 1 to 4, not '2.0'\n"},
+        {{"--scale"}, 2, "", false, "kesta: option '--scale' needs a whole number from 1 to 4\n" + kUsage},
+        {{"--scale="}, 2, "", false, "kesta: --scale takes a whole number from 1 to 4, not ''\n"},
+        {{"--scale", "2", "--help"}, 2, "", false, "kesta: unexpected argument '--help'\n" + kUsage},
+        {{"--scale", "2", "extra"}, 2, "", false, "kesta: unexpected argument 'extra'\n" + kUsage},
+        {{"--scale", "2", "--scale", "3"}, 2, "", false, "kesta: unexpected argument '--scale'\n" + kUsage},
+        {{"--scale", "3", "--record", "/no/such/dir/run.kesta"},
+         1,
+         "",
+         false,
+         "kesta: cannot record to '/no/such/dir/run.kesta': No such file or directory\n"},
     };
     for (const CommandLineCase& c : cases) {
         std::string shown = "kesta";
@@ -82,12 +99,41 @@ TEST(KestaCommandLine, EachCase)
     }
 }
 
+// KESTA_SCALE must be a scale when it is set; --scale wins over it, so then it is not read.
+TEST(KestaCommandLine, ScaleFromTheEnvironment)
+{
+    struct EnvCase {
+        std::string value;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::vector<EnvCase> cases = {
+        {"3", {}, 1, "no display"},
+        {"", {}, 1, "no display"},
+        {"0", {}, 2, "kesta: KESTA_SCALE takes a whole number from 1 to 4, not '0'\n"},
+        {"9", {}, 2, "kesta: KESTA_SCALE takes a whole number from 1 to 4, not '9'\n"},
+        {"x", {}, 2, "kesta: KESTA_SCALE takes a whole number from 1 to 4, not 'x'\n"},
+        {"x", {"--scale", "2"}, 1, "no display"},
+    };
+    for (const EnvCase& c : cases) {
+        std::vector<std::string> argv = {KESTA_EXE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const RunResult r = RunProgram(argv, kNoDisplay, "", {"KESTA_SCALE=" + c.value});
+        EXPECT_EQ(r.status, c.status) << "KESTA_SCALE=" << c.value << "\n" << r.err;
+        if (c.status == 2)
+            EXPECT_EQ(r.err, c.err) << "KESTA_SCALE=" << c.value;
+        else
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << "KESTA_SCALE=" << c.value << "\n" << r.err;
+    }
+}
+
 TEST(KestaCommandLine, HelpNamesBothOptionsAndTheManualPage)
 {
     const RunResult r = RunProgram({KESTA_EXE, "--help"}, kNoDisplay);
     ASSERT_EQ(r.status, 0);
-    for (const char* word :
-         {"--help", "--version", "--record FILE", "kesta-replay", "Alt+N", "Ctrl+F4", "kesta(1)"})
+    for (const char* word : {"--help", "--version", "--record FILE", "kesta-replay", "--scale", "KESTA_SCALE",
+                             "GDK_SCALE", "Xft.dpi", "Alt+N", "Ctrl+F4", "kesta(1)"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 

@@ -23,7 +23,7 @@ std::string TakeFile(const std::string& path)
 } // namespace
 
 RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& unset,
-                     const std::string& workDir)
+                     const std::string& workDir, const std::vector<std::string>& set)
 {
     RunResult result;
     char outPath[] = "/tmp/kesta-run-out-XXXXXX";
@@ -40,6 +40,11 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std
         dup2(errFd, 2);
         for (const std::string& name : unset)
             unsetenv(name.c_str());
+        for (const std::string& entry : set) {
+            const std::size_t eq = entry.find('=');
+            if (eq != std::string::npos)
+                setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+        }
         if (!workDir.empty() && chdir(workDir.c_str()) != 0)
             _exit(126);
         std::vector<char*> args;

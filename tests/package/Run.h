@@ -11,6 +11,7 @@ struct RunResult {
 };
 
 // Runs argv (argv[0] looked up in PATH) with stdin from /dev/null. `unset` names environment
-// variables the program must not see; `workDir`, when not empty, is its working directory.
+// variables the program must not see; `workDir`, when not empty, is its working directory;
+// `set` holds "NAME=value" entries put in its environment.
 RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& unset = {},
-                     const std::string& workDir = "");
+                     const std::string& workDir = "", const std::vector<std::string>& set = {});

@@ -467,6 +467,56 @@ TEST_P(WestonE2E, TitleBarDragMovesTheWindow)
     ExitByAltX();
 }
 
+// weston's X11 output at scale 2: its panel, the frame and the desktop doubled, kesta at scale 2
+// by the output's scale with buffers of scale 2. The checks of the unscaled tests, each at its
+// place times 2: the menu bar twice as high, the new window 400x344 screen pixels in 2x2 blocks,
+// a drag of 200 screen pixels moving it 100 desktop pixels, and its close button where it is
+// drawn times 2 with the 2-pixel offset doubled.
+TEST_P(WestonE2E, AnOutputOfScaleTwoShowsTheDesktopInTwoByTwoBlocks)
+{
+    constexpr int s = 2;
+    m_log = m_folder + "/kesta-0.log";
+    unlink(m_log.c_str());
+    ASSERT_TRUE(m_session.Launch(m_kesta, {KESTA_EXE}, m_log, {"WAYLAND_DEBUG=1"}));
+    // Frame-client probes in desktop pixels, each a 2x2 block of the screen's.
+    const auto blocks = [&](const std::vector<Probe>& probes) {
+        return [&, probes](const Shot& shot) {
+            for (const Probe& p : probes)
+                for (int b = 0; b < s * s; ++b)
+                    if (shot.At(p.x * s + b % s, (kWestonPanel + kMenuBarHeight + p.y) * s + b / s) !=
+                        p.color)
+                        return false;
+            return true;
+        };
+    };
+    ASSERT_TRUE(WaitScreen(blocks({{kWidth - 10, -kMenuBarHeight, kMenuBarFace},
+                                   {kWidth - 10, -1, kMenuBarFace},
+                                   {kWidth / 2, 200, kViewBackground}}),
+                           "start"));
+    EXPECT_NE(Log().find(".set_buffer_scale(2)"), std::string::npos) << "no buffer scale 2; see " << m_log;
+    Shot shot = m_session.Grab();
+    EXPECT_NE(shot.At(kWidth * s - 20, (kWestonPanel + kMenuBarHeight) * s), kMenuBarFace)
+        << "the menu bar ends at twice its height";
+    ASSERT_TRUE(m_session.Key("alt+n"));
+    ASSERT_TRUE(WaitScreen(blocks(WindowProbes(kPlace1, kPlace1, kActiveTitle, kClient1)), "window"));
+    // A drag of 200 screen pixels on the title bar, aimed 2 desktop pixels inside.
+    const int x = (kPlace1 + 60 + kEdge) * s;
+    const int y = (kWestonPanel + kMenuBarHeight + kPlace1 + 10 + kEdge) * s;
+    ASSERT_TRUE(m_session.MoveTo(x, y) && m_session.Press());
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(m_session.MoveTo(x + 50 * step, y));
+    ASSERT_TRUE(m_session.Release());
+    std::vector<Probe> moved = WindowProbes(kPlace1 + 100, kPlace1, kActiveTitle, kClient1);
+    moved.push_back({kPlace1 + 2, kPlace1 + 30, kViewBackground});
+    ASSERT_TRUE(WaitScreen(blocks(moved), "dragged"));
+    // The close button: drawn at x + 189, answering 2 desktop pixels right and below.
+    const int cx = (kPlace1 + 100 + 189 + kEdge) * s;
+    const int cy = (kWestonPanel + kMenuBarHeight + kPlace1 + 10 + kEdge) * s;
+    ASSERT_TRUE(m_session.MoveTo(cx, cy) && m_session.Press() && m_session.Release());
+    ASSERT_TRUE(WaitScreen(blocks({{kPlace1 + 100 + 50, kPlace1 + 50, kViewBackground}}), "closed"));
+    ExitByAltX();
+}
+
 // A title-bar drag released over weston's panel, outside the frame: the compositor still sends
 // the moves and the release, and the drag goes on until the next press and release in the view.
 TEST_P(WestonE2E, ADragReleasedOutsideTheFrameStaysADragUntilTheNextClick)
@@ -683,13 +733,15 @@ TEST_P(HeadlessE2E, TheCompositorKilledEndsWithStatusOne)
     KillCompositorAndExpectTheLoss();
 }
 
-// Buffer scale 1 on an output of scale 2 (a 2048x1536 mode, 1024x768 logical): the frame's
-// buffers have the logical size, which the compositor doubles.
-TEST_P(HeadlessE2E, AnOutputOfScaleTwoTakesTheLogicalSize)
+// An output of scale 2 (a 2048x1536 mode, 1024x768 logical): the frame's buffers have the
+// output's scale and pixels, 2048x1536 at buffer scale 2, and kesta takes the output's scale
+// for its own, so that its desktop has the output's 1024x768 logical pixels.
+TEST_P(HeadlessE2E, AnOutputOfScaleTwoGetsTheFrameAtBufferScaleTwo)
 {
-    StartAndWaitForTheFrame(kWidth, kHeight);
+    StartAndWaitForTheFrame(2 * kWidth, 2 * kHeight);
     EXPECT_NE(Log().find("wl_output@"), std::string::npos);
     EXPECT_NE(Log().find(".scale(2)"), std::string::npos) << "the output is not of scale 2";
+    EXPECT_NE(Log().find(".set_buffer_scale(2)"), std::string::npos) << "no buffer scale 2; see " << m_log;
     EndBySigterm();
 }
 

@@ -196,7 +196,10 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
         return true;
     }
     if (c == Compositor::Weston) {
-        if (!m_x.Start(width, height, folder)) {
+        // An output of scale S shows width x height surface pixels in an X window S times as large.
+        const int xWidth = width * m_scale;
+        const int xHeight = height * m_scale;
+        if (!m_x.Start(xWidth, xHeight, folder)) {
             m_error = m_x.Error();
             return false;
         }
@@ -208,7 +211,8 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
         m_socket = "kesta-weston";
         if (!m_compositor.Start(
                 {"weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--socket=" + m_socket,
-                 "--config=" + ini, "--width=" + std::to_string(width), "--height=" + std::to_string(height)},
+                 "--config=" + ini, "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+                 "--scale=" + std::to_string(m_scale)},
                 {"DISPLAY=" + m_x.DisplayName(), "XDG_RUNTIME_DIR=" + m_runtime}, folder + "/weston.log")) {
             m_error = "cannot fork weston";
             return false;
@@ -220,7 +224,7 @@ bool WaylandSession::Start(Compositor c, int width, int height, const std::strin
         }
         // The X11 seat moves weston's pointer by the X pointer's steps: the far corner and then the
         // origin put it at the output's origin, after which X coordinates are output coordinates.
-        if (!m_x.Xdotool({"mousemove", std::to_string(width - 1), std::to_string(height - 1)}) ||
+        if (!m_x.Xdotool({"mousemove", std::to_string(xWidth - 1), std::to_string(xHeight - 1)}) ||
             !m_x.Xdotool({"mousemove", "0", "0"})) {
             m_error = "xdotool failed";
             return false;

@@ -198,23 +198,26 @@ export class Shot {
   }
 }
 
-const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+export const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 const text = (c) => `rgb(${c.join(', ')})`;
 
-// One Kesta in a fresh page of its own.
+// One Kesta in a fresh page of its own, at a device scale factor of `scale`: its screenshots
+// hold scale x scale device pixels per CSS pixel, and a desktop probe checks all of them.
 export class Kesta {
-  constructor(browser, server, width = 1280, height = 1024) {
+  constructor(browser, server, width = 1280, height = 1024, scale = 1) {
     this.browser = browser;
     this.server = server;
     this.width = width;
     this.height = height;
+    this.scale = scale;
     this.errors = [];
   }
 
   // Opens the page at `url` (the server's by default), after `prepare(page)` when one is given
   // (a throttled link, say); `waitUntil` as Playwright's goto has it.
   async open({ prepare = null, url = null, waitUntil = 'load' } = {}) {
-    this.context = await this.browser.newContext({ viewport: { width: this.width, height: this.height }, deviceScaleFactor: 1 });
+    this.context = await this.browser.newContext({ viewport: { width: this.width, height: this.height },
+      deviceScaleFactor: this.scale });
     this.page = await this.context.newPage();
     this.page.on('pageerror', (e) => this.errors.push(String(e)));
     this.page.on('console', (m) => { if (m.type() === 'error') this.errors.push(m.text()); });
@@ -267,12 +270,18 @@ export class Kesta {
     }
   }
 
-  // Desktop probes: [x, y, colour] with y below the menu bar.
+  // Desktop probes: [x, y, colour] with y below the menu bar, in CSS pixels: every device
+  // pixel of the probe's block must show the colour.
   waitProbes(probes, what) {
+    const k = this.scale;
     return this.waitScreen((s) => {
       for (const [x, y, c] of probes) {
-        const got = s.at(x, y + kMenuBarHeight);
-        if (!same(got, c)) return `desktop (${x}, ${y}) is ${text(got)}, not ${text(c)}`;
+        for (let dy = 0; dy < k; dy++) {
+          for (let dx = 0; dx < k; dx++) {
+            const got = s.at(x * k + dx, (y + kMenuBarHeight) * k + dy);
+            if (!same(got, c)) return `desktop (${x}, ${y}) +(${dx}, ${dy}) is ${text(got)}, not ${text(c)}`;
+          }
+        }
       }
       return true;
     }, what);

@@ -12,7 +12,7 @@ import { after, afterEach, before, beforeEach, describe, test } from 'node:test'
 import { pathToFileURL } from 'node:url';
 
 import {
-  Kesta, kActiveTitle, kBlack, kClient, kInactiveTitle, kMenuBarFace, kMenuBarHeight, kNavy, kPlace,
+  Kesta, same, kActiveTitle, kBlack, kClient, kInactiveTitle, kMenuBarFace, kMenuBarHeight, kNavy, kPlace,
   kSlowLink, kWhite, desktopDifferences, fontCharacters, fullFontDir, outDir, replay, startBrowser, startServer, startXvfb,
   throttle, webDir, windowProbes,
 } from './harness.mjs';
@@ -401,6 +401,59 @@ describe('a viewport larger than the screen', () => {
       assert.deepEqual(errors, [], 'the page reported errors');
     } finally {
       await small.close();
+    }
+  });
+});
+
+describe('a dense screen', () => {
+  // At device scale factor 2 the canvases hold two device pixels per CSS pixel each way: the
+  // desktop's pixels are 2 x 2 blocks, the menu bar's text is drawn at the device's resolution,
+  // and a change of the ratio is followed.
+  test('the canvas holds device pixels: blocks in the desktop, sharp text in the menu bar', async () => {
+    const dense = new Kesta(browser, server, 1024, 768, 2);
+    try {
+      await dense.open();
+      await dense.started();
+      const backing = () => dense.page.evaluate(() => {
+        const c = document.querySelector('canvas.kesta-window');
+        const r = c.getBoundingClientRect();
+        return [c.width, c.height, r.width, r.height];
+      });
+      assert.deepEqual(await backing(), [2048, 1536, 1024, 768]);
+      await dense.newWindow(0);
+      await dense.press(kPlace[0] + 50, kPlace[0] + 10);
+      await dense.moveTo(kPlace[0] + 150, kPlace[0] + 10);
+      await dense.release();
+      await dense.waitProbes(windowProbes(kPlace[0] + 100, kPlace[0], kActiveTitle, kClient[0]), 'dragged-100');
+      const shot = await dense.shot();
+      await dense.save(shot, 'dense');
+      // Every aligned 2 x 2 block of the desktop is one colour; many of the menu bar's are not.
+      const mixed = (x0, y0, x1, y1) => {
+        let n = 0;
+        for (let y = y0; y < y1; y += 2) {
+          for (let x = x0; x < x1; x += 2) {
+            const c = shot.at(x, y);
+            if (![[1, 0], [0, 1], [1, 1]].every(([dx, dy]) => same(shot.at(x + dx, y + dy), c))) n++;
+          }
+        }
+        return n;
+      };
+      assert.equal(mixed(0, kMenuBarHeight * 2, 2048, 1536), 0, 'the desktop is made of 2 x 2 blocks');
+      assert.ok(mixed(0, 0, 400, kMenuBarHeight * 2) > 20, 'the menu bar text has edges finer than 2 x 2');
+      // The ratio goes to 1 as the page is resized (as a page zoom does): the canvas follows with
+      // one device pixel per CSS pixel. (Headless Chromium's emulated ratio sends no change to
+      // the page's resolution query, which a move to another screen does; a resize it does send.)
+      const cdp = await dense.context.newCDPSession(dense.page);
+      await cdp.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false });
+      await dense.page.waitForFunction(() => document.querySelector('canvas.kesta-window').width === 1000, null,
+        { timeout: 10000 });
+      assert.deepEqual(await backing(), [1000, 700, 1000, 700]);
+      dense.scale = (await dense.shot()).width / 1024; // the screenshot's own factor, the context's
+      await dense.waitProbes(windowProbes(kPlace[0] + 100, kPlace[0], kActiveTitle, kClient[0]), 'at-ratio-1');
+      const errors = [...dense.errors, ...await dense.page.evaluate(() => window.kesta.errors)];
+      assert.deepEqual(errors, [], 'the page reported errors');
+    } finally {
+      await dense.close();
     }
   });
 });

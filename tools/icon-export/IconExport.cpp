@@ -1,6 +1,7 @@
-// kesta-icon-export: writes one image of the application icon as an RGBA PNG, for the icon
+// kesta-icon-export: writes the application icon at one size as an RGBA PNG, for the icon
 // theme that `cmake --install` fills. Usage: kesta-icon-export SIZE OUT.png
-// Transparent pixels (the icon's mask) get alpha 0, all others alpha 255.
+// Transparent pixels (the icon's mask) get alpha 0, all others alpha 255. A size the icon has
+// no image of is made from one that it has, every pixel kept whole (IconPixelsAtSize).
 
 #include <cstdint>
 #include <cstdio>
@@ -25,10 +26,10 @@ const IconResource* ApplicationIcon()
     return nullptr;
 }
 
-bool WritePng(const IconResource& icon, const IconImage& image, const char* path)
+bool WritePng(const std::vector<std::uint32_t>& pixels, int size, const char* path)
 {
     std::string reason;
-    if (WritePngWithAlpha(path, image.width, image.height, IconPixels(&icon, image.width), &reason))
+    if (WritePngWithAlpha(path, size, size, pixels, &reason))
         return true;
     std::fprintf(stderr, "kesta-icon-export: cannot write %s: %s\n", path, reason.c_str());
     return false;
@@ -54,15 +55,20 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const IconImage& image : icon->images) {
-        if (image.width != size || image.height != size)
-            continue;
         if (image.rows.size() != static_cast<size_t>(image.height)) {
-            std::fprintf(stderr, "kesta-icon-export: the %ldx%ld image has %zu rows\n", size, size,
-                         image.rows.size());
+            std::fprintf(stderr, "kesta-icon-export: the %dx%d image has %zu rows\n", image.width,
+                         image.height, image.rows.size());
             return 1;
         }
-        return WritePng(*icon, image, argv[2]) ? 0 : 1;
     }
-    std::fprintf(stderr, "kesta-icon-export: the icon has no %ldx%ld image\n", size, size);
-    return 1;
+    if (size > 4096) {
+        std::fprintf(stderr, "kesta-icon-export: %ld is larger than 4096\n", size);
+        return 2;
+    }
+    const std::vector<std::uint32_t> pixels = IconPixelsAtSize(icon, static_cast<int>(size));
+    if (pixels.empty()) {
+        std::fprintf(stderr, "kesta-icon-export: the icon has no image\n");
+        return 1;
+    }
+    return WritePng(pixels, static_cast<int>(size), argv[2]) ? 0 : 1;
 }
