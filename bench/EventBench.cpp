@@ -149,11 +149,23 @@ constexpr EventKind kEvents[] = {
     {"close", Nothing, PressClose, ReleaseAndReplace},
 };
 
+// The pixels an event presented (rectangles may overlap; each counts whole).
+double PresentedPixels(const CDamage& presented, DesktopRig& rig)
+{
+    if (presented.All())
+        return static_cast<double>(rig.Width()) * rig.Height();
+    double pixels = 0;
+    for (int i = 0; i < presented.Count(); ++i)
+        pixels += static_cast<double>(presented[i].Area());
+    return pixels;
+}
+
 // The event and its limit, timed in turn, the order swapped every iteration; the limit copies
 // what the event presented, which the screen's damage holds afterwards.
 void RunEvent(benchmark::State& state, DesktopRig& rig, const EventKind& kind, EventLimit* limit)
 {
     Clock::duration limitTime {};
+    double presentedPixels = 0;
     int step = 0;
     CDamage presented;
     for (auto _ : state) {
@@ -166,6 +178,7 @@ void RunEvent(benchmark::State& state, DesktopRig& rig, const EventKind& kind, E
             benchmark::ClobberMemory();
             eventTime = Clock::now() - t0;
             presented = rig.Target().damage;
+            presentedPixels += PresentedPixels(presented, rig);
         };
         const auto runLimit = [&] {
             const auto t0 = Clock::now();
@@ -190,6 +203,7 @@ void RunEvent(benchmark::State& state, DesktopRig& rig, const EventKind& kind, E
         state.SetIterationTime(std::chrono::duration<double>(eventTime).count());
     }
     const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["presented_px"] = presentedPixels / iterations;
     if (limit != nullptr) {
         state.counters["limit_ns"] =
             static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(limitTime).count()) /
