@@ -1,6 +1,8 @@
 #include "desktop/Desktop.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <iterator>
 
 #include "surface/DC.h"
@@ -223,11 +225,24 @@ CDesktop::PaintKey CDesktop::KeyOf(const CWindowController* controller)
                       w.m_glyphColor, w.m_clientColor}};
 }
 
+// A rectangle that holds the whole back buffer: the one clears have always used, widened to a
+// buffer that has grown beyond it.
+CRect CDesktop::WholeBackBuffer() const
+{
+    constexpr int kReach = 10000;
+    const CSurfaceStamp image = m_pMemDC->GetImageStamp();
+    const auto reach = [](std::int64_t size) {
+        return static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(kReach, size), INT_MAX));
+    };
+    return CRect(-kReach, -kReach, reach(std::max<std::int64_t>(image.width, m_backWidth)),
+                 reach(std::max<std::int64_t>(image.height, m_backHeight)));
+}
+
 // The fill uses a brush object without a handle, so the back buffer's own brush, white, clears it.
 void CDesktop::RepaintEverything()
 {
     CBrush background;
-    const CRect everything(-10000, -10000, 10000, 10000);
+    const CRect everything = WholeBackBuffer();
     m_pMemDC->FillRect(&everything, &background);
     m_next.clear();
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
@@ -359,7 +374,7 @@ void CDesktop::PaintBox(const CDamageRect& box, std::size_t from, std::size_t to
         PaintBox(second, begin, end, below);
     } else {
         CBrush background;
-        const CRect everything(-10000, -10000, 10000, 10000);
+        const CRect everything = WholeBackBuffer();
         m_pMemDC->SetClipBox(box);
         if (!covered)
             m_pMemDC->FillRect(&everything, &background);

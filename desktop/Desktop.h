@@ -63,6 +63,7 @@ private:
     void PaintBox(const CDamageRect& box, std::size_t from, std::size_t to, std::size_t below);
     void RepaintAll();
     void RepaintEverything();
+    CRect WholeBackBuffer() const;
     bool RepaintRegion();
     bool HitCurrent();
     void Present();
