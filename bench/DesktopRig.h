@@ -15,7 +15,7 @@ namespace kesta::bench {
 class DesktopRig {
 public:
     explicit DesktopRig(int windows, int width = 1920, int height = 1080)
-        : m_screen(width, height), m_desktop(&m_screen.target)
+        : m_width(width), m_height(height), m_screen(width, height), m_desktop(&m_screen.target)
     {
         ResetProcessState();
         m_desktop.Create();
@@ -28,8 +28,12 @@ public:
 
     CDesktop& Desktop() { return *m_desktop.Desktop(); }
     CPixelTarget& Target() { return m_screen.target; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
 
 private:
+    int m_width;
+    int m_height;
     MemoryScreen m_screen;
     OffscreenDesktop m_desktop;
 };

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bench/DesktopRig.h"
@@ -114,12 +115,31 @@ void Grab(DesktopRig& rig, int step)
     rig.Send(EV_MOUSEMOVE, x + d * 80, y + d * 60);
 }
 
-// A press on the body of the second window, where the top one, 50 further right and down,
-// leaves it bare: it comes to the front and is activated.
+// A press on the body of the second window, near a corner of it that the top one leaves bare: it
+// comes to the front and is activated. Which corner depends on where the events run before
+// have left the two (a raise swaps them, an odd number of drops leaves the top one moved).
 void PressSecond(DesktopRig& rig, int /*step*/)
 {
+    const CEmulatedWindow& top = At(rig, 0);
     const CEmulatedWindow& w = At(rig, 1);
-    rig.Send(EV_LBUTTONDOWN, w.m_x + 10, w.m_y + w.m_titleHeight + 10);
+    const auto onTop = [&](int x, int y) {
+        const bool expanded = top.m_state == WST_INACTIVE || top.m_state == WST_ACTIVE;
+        const int bottom = top.m_y + top.m_titleHeight + (expanded ? top.m_height : 0);
+        return top.m_x <= x && x <= top.m_x + top.m_width && top.m_y <= y && y <= bottom;
+    };
+    // Far enough from the right and bottom edges to miss the resize grip.
+    const int left = w.m_x + 10, right = w.m_x + w.m_width - 40;
+    const int upper = w.m_y + w.m_titleHeight + 10, lower = w.m_y + w.m_titleHeight + w.m_height - 40;
+    int x = left, y = upper;
+    for (const auto& [cx, cy] : {std::pair {left, upper}, std::pair {right, lower}, std::pair {right, upper},
+                                 std::pair {left, lower}}) {
+        if (!onTop(cx, cy)) {
+            x = cx;
+            y = cy;
+            break;
+        }
+    }
+    rig.Send(EV_LBUTTONDOWN, x, y);
 }
 
 // The top window's collapse button: collapses it, or expands it again on the next step.
@@ -149,11 +169,23 @@ constexpr EventKind kEvents[] = {
     {"close", Nothing, PressClose, ReleaseAndReplace},
 };
 
+// The pixels an event presented (rectangles may overlap; each counts whole).
+double PresentedPixels(const CDamage& presented, DesktopRig& rig)
+{
+    if (presented.All())
+        return static_cast<double>(rig.Width()) * rig.Height();
+    double pixels = 0;
+    for (int i = 0; i < presented.Count(); ++i)
+        pixels += static_cast<double>(presented[i].Area());
+    return pixels;
+}
+
 // The event and its limit, timed in turn, the order swapped every iteration; the limit copies
 // what the event presented, which the screen's damage holds afterwards.
 void RunEvent(benchmark::State& state, DesktopRig& rig, const EventKind& kind, EventLimit* limit)
 {
     Clock::duration limitTime {};
+    double presentedPixels = 0;
     int step = 0;
     CDamage presented;
     for (auto _ : state) {
@@ -166,6 +198,7 @@ void RunEvent(benchmark::State& state, DesktopRig& rig, const EventKind& kind, E
             benchmark::ClobberMemory();
             eventTime = Clock::now() - t0;
             presented = rig.Target().damage;
+            presentedPixels += PresentedPixels(presented, rig);
         };
         const auto runLimit = [&] {
             const auto t0 = Clock::now();
@@ -189,7 +222,16 @@ void RunEvent(benchmark::State& state, DesktopRig& rig, const EventKind& kind, E
         ++step;
         state.SetIterationTime(std::chrono::duration<double>(eventTime).count());
     }
+    // Events that alternate (a drop there and back, collapse and expand, a raise of either of
+    // the top two) end on an even step, so that the shared desktop is left as it was found for
+    // whatever benchmark runs on it next, in whatever order the repetitions interleave.
+    if (step % 2 == 1) {
+        kind.prepare(rig, step);
+        kind.event(rig, step);
+        kind.finish(rig, step);
+    }
     const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["presented_px"] = presentedPixels / iterations;
     if (limit != nullptr) {
         state.counters["limit_ns"] =
             static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(limitTime).count()) /

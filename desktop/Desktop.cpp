@@ -1,6 +1,8 @@
 #include "desktop/Desktop.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <iterator>
 
 #include "surface/DC.h"
@@ -223,11 +225,24 @@ CDesktop::PaintKey CDesktop::KeyOf(const CWindowController* controller)
                       w.m_glyphColor, w.m_clientColor}};
 }
 
+// A rectangle that holds the whole back buffer: the one clears have always used, widened to a
+// buffer that has grown beyond it.
+CRect CDesktop::WholeBackBuffer() const
+{
+    constexpr int kReach = 10000;
+    const CSurfaceStamp image = m_pMemDC->GetImageStamp();
+    const auto reach = [](std::int64_t size) {
+        return static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(kReach, size), INT_MAX));
+    };
+    return CRect(-kReach, -kReach, reach(std::max<std::int64_t>(image.width, m_backWidth)),
+                 reach(std::max<std::int64_t>(image.height, m_backHeight)));
+}
+
 // The fill uses a brush object without a handle, so the back buffer's own brush, white, clears it.
 void CDesktop::RepaintEverything()
 {
     CBrush background;
-    const CRect everything(-10000, -10000, 10000, 10000);
+    const CRect everything = WholeBackBuffer();
     m_pMemDC->FillRect(&everything, &background);
     m_next.clear();
     for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) {
@@ -313,7 +328,7 @@ bool CDesktop::RepaintRegion()
     for (int i = 0; i < region.Count(); ++i) {
         const CDamageRect box = Intersection(region[i], limits);
         if (!box.Empty())
-            PaintBox(box, 0, kAllWindows);
+            PaintBox(box, 0, 0, m_painted.size());
     }
     m_stale = m_painted.size();
     return true;
@@ -321,41 +336,45 @@ bool CDesktop::RepaintRegion()
 
 // Clears and paints `box` as a whole repaint would leave it. The windows that may show there
 // are those whose extent meets it, down to the topmost one that covers it wholly, below which
-// nothing shows. m_meeting[from, to) lists, top first, the windows that met the box this one was
-// split from (kAllWindows: every window). Where many windows meet a box and none covers it, its
-// halves are painted one by one instead: a smaller box is more often covered by one window.
-void CDesktop::PaintBox(const CDamageRect& box, std::size_t from, std::size_t to)
+// nothing shows. The candidates are, top first, m_meeting[from, to) (the windows found to meet
+// the box this one was split from) and then the records below place `below`, not yet looked at.
+// Where many windows meet a box and none covers it, its halves are painted one by one instead:
+// a smaller box is more often covered by one window. The search stops as soon as it finds that
+// many, so a box that no window covers costs a walk of the windows near it, not of the stack.
+void CDesktop::PaintBox(const CDamageRect& box, std::size_t from, std::size_t to, std::size_t below)
 {
     constexpr std::size_t kManyWindows = 4;
     constexpr std::int64_t kSmallestSplit = 32;
     const std::size_t begin = m_meeting.size();
+    const std::int64_t width = box.x1 - box.x0, height = box.y1 - box.y0;
+    const bool splittable = width > kSmallestSplit || height > kSmallestSplit;
     bool covered = false;
+    // True when the search can stop: the box is covered, or met by enough windows to be split.
     const auto consider = [&](std::size_t k) {
         const Painted& painted = m_painted[k];
         if (!Meets(painted.bounds, box))
             return false;
         m_meeting.push_back(k);
         covered = Contains(painted.cover, box);
-        return covered;
+        return covered || (splittable && m_meeting.size() - begin > kManyWindows);
     };
-    if (to == kAllWindows) {
-        for (std::size_t k = m_painted.size(); k-- > 0 && !consider(k);) {}
-    } else {
-        for (std::size_t i = from; i < to && !consider(m_meeting[i]); ++i) {}
-    }
+    bool stopped = false;
+    for (std::size_t i = from; i < to && !stopped; ++i)
+        stopped = consider(m_meeting[i]);
+    while (!stopped && below > 0)
+        stopped = consider(--below);
     const std::size_t end = m_meeting.size();
-    const std::int64_t width = box.x1 - box.x0, height = box.y1 - box.y0;
-    if (!covered && end - begin > kManyWindows && (width > kSmallestSplit || height > kSmallestSplit)) {
+    if (!covered && end - begin > kManyWindows && splittable) {
         CDamageRect first = box, second = box;
         if (width >= height)
             first.x1 = second.x0 = box.x0 + width / 2;
         else
             first.y1 = second.y0 = box.y0 + height / 2;
-        PaintBox(first, begin, end);
-        PaintBox(second, begin, end);
+        PaintBox(first, begin, end, below);
+        PaintBox(second, begin, end, below);
     } else {
         CBrush background;
-        const CRect everything(-10000, -10000, 10000, 10000);
+        const CRect everything = WholeBackBuffer();
         m_pMemDC->SetClipBox(box);
         if (!covered)
             m_pMemDC->FillRect(&everything, &background);

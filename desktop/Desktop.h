@@ -60,10 +60,10 @@ private:
     void Forget(const CWindowController* controller);
     void Touch(std::size_t fromBottom);
     void TouchFront();
-    static constexpr std::size_t kAllWindows = static_cast<std::size_t>(-1);
-    void PaintBox(const CDamageRect& box, std::size_t from, std::size_t to);
+    void PaintBox(const CDamageRect& box, std::size_t from, std::size_t to, std::size_t below);
     void RepaintAll();
     void RepaintEverything();
+    CRect WholeBackBuffer() const;
     bool RepaintRegion();
     bool HitCurrent();
     void Present();

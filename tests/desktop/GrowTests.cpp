@@ -80,4 +80,47 @@ TEST_F(GrowTest, ASmallerScreenKeepsTheBackBuffer)
     EXPECT_EQ(Screen(319, 239), Buffer(319, 239));
 }
 
+// A back buffer grown beyond 10000 pixels on one axis is cleared to its far edge: a window
+// dragged past 10000 and closed leaves the background there, whether the repaint after the close
+// clears only the window's old place or the whole buffer.
+TEST_F(GrowTest, AClearReachesTheFarEdgeOfAVeryLargeBackBuffer)
+{
+    struct Case {
+        const char* name;
+        int width, height; // the grown screen
+        int dx, dy;        // how far the window is dragged
+        bool regionRepaints;
+    };
+    const Case cases[] = {
+        {"wide, region repaint", 10400, 240, 10050, 0, true},
+        {"wide, full repaint", 10400, 240, 10050, 0, false},
+        {"tall, region repaint", 320, 10400, 0, 10050, true},
+        {"tall, full repaint", 320, 10400, 0, 10050, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetProcessState();
+        Create(320, 240);
+        m_desktop->SetRegionRepaints(c.regionRepaints);
+        NewWindow();
+        GrowScreen(c.width, c.height);
+        Send(EV_MOUSEMOVE, 1, 1);
+        const CEmulatedWindow& w = Window(0);
+        const int tx = w.m_x + 20;
+        const int ty = w.m_y + 5;
+        Drag(tx, ty, tx + c.dx, ty + c.dy);
+        const int cx = w.m_x + 5;
+        const int cy = w.m_y + 30;
+        ASSERT_GT(c.dx == 0 ? cy : cx, 10000);
+        ASSERT_EQ(Buffer(cx, cy), kFirstClient);
+
+        Command(EV_CLOSE);
+        ASSERT_EQ(Count(), 0U);
+        EXPECT_EQ(Buffer(cx, cy), kWhite);
+        EXPECT_EQ(Screen(cx, cy), kWhite);
+        EXPECT_EQ(Buffer(c.width - 1, c.height - 1), kWhite);
+        Destroy();
+    }
+}
+
 } // namespace
