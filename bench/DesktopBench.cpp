@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/DesktopRig.h"
+#include "bench/DragLimit.h"
 #include "bench/Paired.h"
 #include "bench/Surfaces.h"
 
@@ -118,45 +119,6 @@ struct ScreenSize {
     int height;
 };
 constexpr ScreenSize kDragSizes[] = {{1920, 1080}, {3840, 2160}, {7680, 4320}};
-
-// The least a drag step can cost: memcpy of what it must move. The saved block goes back to
-// the old place and the block at the new place is saved (two copies of the saved size), and the
-// rectangles the step damaged go from the back buffer to the screen.
-class DragLimit {
-public:
-    DragLimit(int width, int height, int saveWidth, int saveHeight)
-        : m_back(width, height), m_screen(width, height), m_saved(saveWidth, saveHeight)
-    {
-    }
-
-    void Run(int oldX, int oldY, int newX, int newY, const CDamage& damage)
-    {
-        Copy(m_back, oldX, oldY, m_saved, 0, 0, m_saved.width, m_saved.height);
-        Copy(m_saved, 0, 0, m_back, newX, newY, m_saved.width, m_saved.height);
-        for (int i = 0; i < damage.Count(); ++i) {
-            const CDamageRect& r = damage[i];
-            Copy(m_screen, static_cast<int>(r.x0), static_cast<int>(r.y0), m_back, static_cast<int>(r.x0),
-                 static_cast<int>(r.y0), static_cast<int>(r.x1 - r.x0), static_cast<int>(r.y1 - r.y0));
-        }
-    }
-
-private:
-    // A w x h block, clipped to both buffers the way the surface clips it.
-    static void Copy(Pixels& to, int tx, int ty, Pixels& from, int fx, int fy, int w, int h)
-    {
-        const int x0 = std::max({0, tx, tx - fx}), y0 = std::max({0, ty, ty - fy});
-        const int x1 = std::min({to.width, tx + w, tx - fx + from.width});
-        const int y1 = std::min({to.height, ty + h, ty - fy + from.height});
-        for (int y = y0; y < y1; ++y) {
-            std::memcpy(to.Row(y) + x0, from.Row(y - ty + fy) + (x0 - tx + fx),
-                        static_cast<std::size_t>(x1 - x0) * 4);
-        }
-    }
-
-    Pixels m_back;
-    Pixels m_screen;
-    Pixels m_saved;
-};
 
 // Pointer moves while the top window's title bar is held: restore, save, dashed outline, present,
 // on a screen of the given size, beside the memcpy of what the step moves. With `large` the

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "bench/DesktopRig.h"
+#include "bench/DragLimit.h"
 #include "bench/Paired.h"
 #include "bench/Surfaces.h"
 #include "surface/ScaleUp.h"
@@ -89,22 +90,10 @@ void DragStepScaled(benchmark::State& state)
         return;
     }
     Pixels frame(kWidth * s, kHeight * s);
-    Pixels limitBack(kWidth, kHeight);
-    Pixels limitFrame(kWidth * s, kHeight * s);
-    Pixels limitSource(kWidth * s, kHeight * s);
-    const int saveW = top.m_width + 15, saveH = top.m_titleHeight + top.m_height + 15;
-    Pixels saved(saveW, saveH);
+    DragLimit limit(kWidth, kHeight, top.m_width + 15, top.m_titleHeight + top.m_height + 15, s);
     int step = 0;
     CDamage damage;
     int oldX = top.m_x - 2, oldY = top.m_y - 2, newX = oldX, newY = oldY;
-    const auto copy = [](Pixels& to, int tx, int ty, Pixels& from, int fx, int fy, int w, int h) {
-        const int x0 = std::max({0, tx, tx - fx}), y0 = std::max({0, ty, ty - fy});
-        const int x1 = std::min({to.width, tx + w, tx - fx + from.width});
-        const int y1 = std::min({to.height, ty + h, ty - fy + from.height});
-        for (int y = y0; y < y1; ++y)
-            std::memcpy(to.Row(y) + x0, from.Row(y - ty + fy) + (x0 - tx + fx),
-                        static_cast<std::size_t>(x1 - x0) * 4);
-    };
     const CPixelTarget& screen = rig.Target();
     RunPaired(
         state, "limit_ns",
@@ -129,16 +118,7 @@ void DragStepScaled(benchmark::State& state)
                                  screen.pitch, x1 - x0, y1 - y0, s);
             }
         },
-        [&] {
-            copy(limitBack, oldX, oldY, saved, 0, 0, saveW, saveH);
-            copy(saved, 0, 0, limitBack, newX, newY, saveW, saveH);
-            for (int i = 0; i < damage.Count(); ++i) {
-                const CDamageRect& r = damage[i];
-                copy(limitFrame, static_cast<int>(r.x0) * s, static_cast<int>(r.y0) * s, limitSource,
-                     static_cast<int>(r.x0) * s, static_cast<int>(r.y0) * s,
-                     static_cast<int>(r.x1 - r.x0) * s, static_cast<int>(r.y1 - r.y0) * s);
-            }
-        });
+        [&] { limit.Run(oldX, oldY, newX, newY, damage); });
     rig.Send(EV_LBUTTONUP, grabX, grabY);
 }
 
