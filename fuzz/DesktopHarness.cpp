@@ -16,6 +16,7 @@
 #include "tools/offscreen/OffscreenDesktop.h"
 #include "window/EmulatedWindow.h"
 #include "window/Events.h"
+#include "window/ProcessState.h"
 #include "window/WindowController.h"
 
 namespace kesta {
@@ -28,22 +29,6 @@ namespace {
 // cascade places.
 constexpr long long kPixelBudget = 1LL << 22;
 constexpr std::size_t kMaxCommands = 1000;
-
-// The process-wide state an event reads and changes.
-struct ProcessGlobals {
-    int mouseX, mouseY, cascadeX, cascadeY;
-    std::uint32_t randState;
-    static ProcessGlobals Now() { return {g_mouseX, g_mouseY, g_cascadeX, g_cascadeY, g_randState}; }
-    void Load() const
-    {
-        g_mouseX = mouseX;
-        g_mouseY = mouseY;
-        g_cascadeX = cascadeX;
-        g_cascadeY = cascadeY;
-        g_randState = randState;
-    }
-    bool operator==(const ProcessGlobals&) const = default;
-};
 
 class DesktopRun {
 public:
@@ -81,7 +66,7 @@ private:
     kesta::OffscreenDesktop m_full;
     std::vector<std::vector<std::uint32_t>> m_presented; // the back buffer at each presentation
     std::size_t m_fullPresents = 0;                      // of the twin, during the event
-    ProcessGlobals m_before {};                          // as the event found it
+    ProcessState m_before {};                            // as the event found it
     DesktopModel m_model;
     std::vector<std::uint32_t> m_backBuffer;
     std::size_t m_index = 0;
@@ -170,7 +155,7 @@ void DesktopRun::Aim(int aim, int x, int y)
 void DesktopRun::Send(int event)
 {
     const int expected = m_model.Apply(event, g_mouseX, g_mouseY);
-    m_before = ProcessGlobals::Now();
+    m_before = ProcessState::Now();
     m_event = event;
     m_presented.clear();
     const int presents = m_offscreen.Command(event);
@@ -254,11 +239,11 @@ void DesktopRun::CheckPresented()
 // under test did (the two make the same windows in the same order, so the state agrees).
 int DesktopRun::SendToFull(int event)
 {
-    const ProcessGlobals after = ProcessGlobals::Now();
+    const ProcessState after = ProcessState::Now();
     m_before.Load();
     m_fullPresents = 0;
     const int presents = m_full.Command(event);
-    if (!(ProcessGlobals::Now() == after))
+    if (!(ProcessState::Now() == after))
         Fail(event, "the desktop that repaints everything left other process-wide state");
     after.Load();
     return presents;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DesktopFixture.h"
+#include "window/ProcessState.h"
 
 namespace {
 
@@ -168,28 +169,6 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.sequence->name << " " << c.width << "x" << c.height;
 }
 
-// The process-wide state, kept for each desktop while the other one runs.
-struct ProcessGlobals {
-    int mouseX = 0, mouseY = 0, cascadeX = 10, cascadeY = 10;
-    std::uint32_t randState = 1;
-    void Load() const
-    {
-        g_mouseX = mouseX;
-        g_mouseY = mouseY;
-        g_cascadeX = cascadeX;
-        g_cascadeY = cascadeY;
-        g_randState = randState;
-    }
-    void Save()
-    {
-        mouseX = g_mouseX;
-        mouseY = g_mouseY;
-        cascadeX = g_cascadeX;
-        cascadeY = g_cascadeY;
-        randState = g_randState;
-    }
-};
-
 struct Picture {
     std::vector<std::uint32_t> buffer;
     std::vector<std::uint32_t> screen;
@@ -237,7 +216,7 @@ public:
             break;
         }
         }
-        m_globals.Save();
+        m_globals = ProcessState::Now();
         return std::move(m_pictures);
     }
 
@@ -264,7 +243,7 @@ private:
 
     kesta::MemoryScreen m_screen;
     kesta::OffscreenDesktop m_offscreen;
-    ProcessGlobals m_globals;
+    ProcessState m_globals; // kept while the other desktop runs
     std::vector<Picture> m_pictures;
 };
 
