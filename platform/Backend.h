@@ -20,6 +20,7 @@
 //   operation given an unknown id does nothing and returns false / an empty result.
 // - Strings are UTF-8 and NUL-terminated.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -33,6 +34,21 @@ struct BackendRect {
     int width = 0;
     int height = 0;
 };
+
+// The part of r inside a width x height window, false when nothing is; 64-bit sums, so that no
+// coordinate overflows. Every backend clips the rectangles it is asked to present with it.
+inline bool ClipToWindow(const BackendRect& r, int width, int height, BackendRect* out)
+{
+    const long long left = std::max(0LL, static_cast<long long>(r.x));
+    const long long top = std::max(0LL, static_cast<long long>(r.y));
+    const long long right = std::min(static_cast<long long>(width), static_cast<long long>(r.x) + r.width);
+    const long long bottom = std::min(static_cast<long long>(height), static_cast<long long>(r.y) + r.height);
+    if (left >= right || top >= bottom)
+        return false;
+    *out = BackendRect {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                        static_cast<int>(bottom - top)};
+    return true;
+}
 
 // A window's pixels as the framework draws into them. Valid until the next PollEvent /
 // WaitEvent that reports a resize of that window, or until the window is destroyed; the

@@ -318,24 +318,6 @@ BackendPixels SdlBackend::GetWindowPixels(int window)
     return w->pixels;
 }
 
-namespace {
-
-// The part of r inside a width x height window; 64-bit sums, so that no coordinate overflows.
-bool ClipToWindow(const BackendRect& r, int width, int height, SDL_Rect* out)
-{
-    long long left = std::max(0LL, static_cast<long long>(r.x));
-    long long top = std::max(0LL, static_cast<long long>(r.y));
-    long long right = std::min(static_cast<long long>(width), static_cast<long long>(r.x) + r.width);
-    long long bottom = std::min(static_cast<long long>(height), static_cast<long long>(r.y) + r.height);
-    if (left >= right || top >= bottom)
-        return false;
-    *out = SDL_Rect {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                     static_cast<int>(bottom - top)};
-    return true;
-}
-
-} // namespace
-
 void SdlBackend::Present(int window, const BackendRect* rects, int count)
 {
     Window* w = Find(window);
@@ -347,9 +329,9 @@ void SdlBackend::Present(int window, const BackendRect* rects, int count)
         clipped.push_back(whole);
     } else {
         for (int i = 0; i < count; ++i) {
-            SDL_Rect out;
+            BackendRect out;
             if (ClipToWindow(rects[i], w->pixels.width, w->pixels.height, &out))
-                clipped.push_back(out);
+                clipped.push_back(SDL_Rect {out.x, out.y, out.width, out.height});
         }
         if (clipped.empty())
             return;

@@ -136,20 +136,6 @@ const wl_output_listener kOutputListener = {
     .description = nullptr,
 };
 
-// The part of r inside a width x height window; 64-bit sums, so that no coordinate overflows.
-bool Clip(const BackendRect& r, int width, int height, BackendRect* out)
-{
-    const long long left = std::max(0LL, static_cast<long long>(r.x));
-    const long long top = std::max(0LL, static_cast<long long>(r.y));
-    const long long right = std::min(static_cast<long long>(width), static_cast<long long>(r.x) + r.width);
-    const long long bottom = std::min(static_cast<long long>(height), static_cast<long long>(r.y) + r.height);
-    if (left >= right || top >= bottom)
-        return false;
-    *out = BackendRect {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                        static_cast<int>(bottom - top)};
-    return true;
-}
-
 void CopyRect(const std::vector<std::uint32_t>& from, int pitch, std::uint32_t* to, const BackendRect& r)
 {
     for (int y = r.y; y < r.y + r.height; ++y) {
@@ -768,7 +754,7 @@ void WaylandBackend::Present(int window, const BackendRect* rects, int count)
     } else {
         for (int i = 0; i < count; ++i) {
             BackendRect out;
-            if (Clip(rects[i], w->rect.width, w->rect.height, &out))
+            if (ClipToWindow(rects[i], w->rect.width, w->rect.height, &out))
                 clipped.push_back(out);
         }
         if (clipped.empty())

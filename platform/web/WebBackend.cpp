@@ -244,24 +244,6 @@ BackendPixels WebBackend::GetWindowPixels(int window)
     return w ? w->view : BackendPixels {};
 }
 
-namespace {
-
-// The part of r inside a width x height window; 64-bit sums, so that no coordinate overflows.
-bool ClipToWindow(const BackendRect& r, int width, int height, BackendRect* out)
-{
-    const long long left = std::max(0LL, static_cast<long long>(r.x));
-    const long long top = std::max(0LL, static_cast<long long>(r.y));
-    const long long right = std::min(static_cast<long long>(width), static_cast<long long>(r.x) + r.width);
-    const long long bottom = std::min(static_cast<long long>(height), static_cast<long long>(r.y) + r.height);
-    if (left >= right || top >= bottom)
-        return false;
-    *out = BackendRect {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                        static_cast<int>(bottom - top)};
-    return true;
-}
-
-} // namespace
-
 void WebBackend::Present(int window, const BackendRect* rects, int count)
 {
     Window* w = Find(window);
